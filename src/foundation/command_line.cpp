@@ -33,7 +33,14 @@ std::string DropFirstAndLastQuote(std::string_view rest) {
 }  // namespace
 
 bool NeedsQuoting(std::string_view argument) {
-  return argument.find_first_of(" \t\"&|<>^()") != std::string_view::npos;
+  // Cygwin globs each bare argument (wildcards, brackets, braces, a leading ~) and strips quotes
+  // from it: "备份{旧}[1]" would name other folders, and "Tom's" would swallow the rest of the
+  // line. A quoted argument reaches it literally.
+  constexpr std::string_view kSplitsOrOperator = " \t\"&|<>^()";
+  constexpr std::string_view kCygwinExpands = "*?[]{}'";
+  return argument.find_first_of(kSplitsOrOperator) != std::string_view::npos ||
+         argument.find_first_of(kCygwinExpands) != std::string_view::npos ||
+         (!argument.empty() && argument.front() == '~');
 }
 
 std::string QuoteArgument(std::string_view argument) {

@@ -12,7 +12,9 @@ namespace mirvo {
 // own way. These functions are the one place that knows those rules.
 
 // True when an argument must be quoted to reach the program whole: it holds a space, a tab, or one
-// of " & | < > ^ ( ) that would split it or that cmd.exe would read as an operator.
+// of " & | < > ^ ( ) that would split it or that cmd.exe would read as an operator; or one that a
+// Cygwin program, which builds its own argv from the command line, would expand or read as a
+// quote in a bare argument: * ? [ ] { } ', or a ~ at its start.
 bool NeedsQuoting(std::string_view argument);
 
 // The argument as it must stand in a command line: unchanged when it needs no quoting, else in

@@ -121,6 +121,17 @@ TEST(BuildTransferCommand, QuotesWhatWouldSplitSoEveryArgumentArrivesWhole) {
        "\"a b@127.0.0.1::a b\" \"/cygdrive/d/say \\\"x\\\"\"",
        {"D:\\T\\bin\\rsync", "-avz", "--progress", "--partial", "--port=873", "a b@127.0.0.1::a b",
         "/cygdrive/d/say \"x\""}},
+      {{.ServerAddress = "127.0.0.1",
+        .LocalFolder = "Z:\\Tom's",
+        .PushToServer = true,
+        .Authenticate = true},
+       "Z:\\[1]",
+       "cmd.exe /c \"\"Z:\\[1]\\bin\\rsync\" -avz --progress  --partial --port=873   "
+       "\"--password-file=/cygdrive/Z/[1]/rsync.secrets\"   \"/cygdrive/Z/Tom's\" "
+       "user@127.0.0.1::test\"",
+       {"Z:\\[1]\\bin\\rsync", "-avz", "--progress", "--partial", "--port=873",
+        "--password-file=/cygdrive/Z/[1]/rsync.secrets", "/cygdrive/Z/Tom's",
+        "user@127.0.0.1::test"}},
   };
   for (const Case& c : cases) {
     const std::string line = BuildTransferCommand(c.settings, c.folder);

@@ -44,6 +44,11 @@ TEST(BuildDaemonCommand, ReproducesTheDocumentedLines) {
        "D:\\R&D",
        "cmd.exe /c \"\"D:\\R&D\\bin\\rsync\" \"--config=/cygdrive/D/R&D/rsyncd.conf\" "
        "--port=873   \"--bwlimit=1 & echo x\"  --daemon --no-detach\""},
+      // A Cygwin rsync would expand the braces of a bare --config= and never find its file.
+      {{},
+       "Z:\\工具{新}",
+       "cmd.exe /c \"\"Z:\\工具{新}\\bin\\rsync\" \"--config=/cygdrive/Z/工具{新}/rsyncd.conf\" "
+       "--port=873    --daemon --no-detach\""},
   };
   for (const Case& c : cases) EXPECT_EQ(BuildDaemonCommand(c.settings, c.folder), c.line);
 }

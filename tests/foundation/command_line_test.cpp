@@ -48,6 +48,12 @@ TEST(QuoteArgument, QuotesOnlyWhatWouldSplitOrBeReadAsAnOperator) {
       {"a\\\"b", "\"a\\\\\\\"b\""},
       {"end with space\\", "\"end with space\\\\\""},
       {"a b\\\\", "\"a b\\\\\\\\\""},
+      // What Cygwin would glob, or read as a quote, in a bare argument.
+      {"/cygdrive/Z/备份{旧}[1]", "\"/cygdrive/Z/备份{旧}[1]\""},
+      {"/cygdrive/Z/Tom's", "\"/cygdrive/Z/Tom's\""},
+      {"*.txt", "\"*.txt\""},
+      {"~user@h::m", "\"~user@h::m\""},
+      {"C:\\PROGRA~1\\bin\\rsync", "C:\\PROGRA~1\\bin\\rsync"},
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << c.argument;
 }
