@@ -38,6 +38,12 @@ mirvo_test_windows() {
     echo "Windows 构建失败，未运行其测试 / the Windows build failed; its tests were not run" >&2
     return 1
   fi
+  if [ -f "${MIRVO_CYGWIN_RSYNC:-}/rsync.exe" ]; then
+    echo "真实的 Cygwin rsync / the real Cygwin rsync for the Wine tests: $MIRVO_CYGWIN_RSYNC"
+  else
+    echo "未设置 MIRVO_CYGWIN_RSYNC / MIRVO_CYGWIN_RSYNC is not set: the tests with the real" \
+         "Cygwin rsync are skipped"
+  fi
   local status=0
   (cd "$MIRVO_WINDOWS_BUILD" && ctest --output-on-failure --timeout 300) || status=$?
   wineserver -k 2>/dev/null || true

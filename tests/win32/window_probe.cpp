@@ -15,6 +15,8 @@
 //   window_probe set CAPTION NAME TEXT sets the text of the control its layout names NAME
 //   window_probe click CAPTION NAME    clicks that control, as the mouse does (BM_CLICK)
 //   window_probe balloons             prints the text of each balloon the tray shows, one a line
+//   window_probe texts CAPTION        prints the text of each control of the window (a message
+//                                     box's text among them)
 //   window_probe endsession CAPTION   what the system sends when the session ends: the query,
 //                                     whose answer it prints (1: the window lets it end), then
 //                                     the end itself
@@ -46,8 +48,8 @@ void Print(const std::wstring& text) {
 
 // WM_GETTEXT reads another process's control, where GetWindowText does not.
 std::wstring TextOf(HWND control) {
-  wchar_t text[256] = {};
-  SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+  wchar_t text[1024] = {};
+  SendMessageW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
   return text;
 }
 
@@ -157,6 +159,11 @@ BOOL CALLBACK PrintBalloon(HWND window, LPARAM) {
   return TRUE;
 }
 
+BOOL CALLBACK PrintText(HWND control, LPARAM) {
+  Print(TextOf(control));
+  return TRUE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -186,6 +193,8 @@ int wmain(int argc, wchar_t** argv) {
     }
   } else if (command == L"geometry" && argc == 4) {
     return Geometry(window, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+  } else if (command == L"texts") {
+    EnumChildWindows(window, &PrintText, 0);
   } else if (command == L"minimize") {
     PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   } else if ((command == L"set" && argc == 5) || (command == L"click" && argc == 4)) {
