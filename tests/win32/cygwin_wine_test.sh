@@ -7,7 +7,7 @@
 #      "本地 目录", "备份{旧}[1]", "Tom's" and "资料(2024)" arrive byte for byte at a daemon of
 #      the system's rsync and are logged with 0; a wrong password is logged with 5;
 #   3. bin\ without cygxxhash-0.dll: the daemon's message, a transfer's log line and its balloon
-#      name the missing file, and no status is shown as a negative number.
+#      name the missing file, and none shows the status as a negative number.
 # Cygwin forks for every connection a daemon serves and for a pull, and its fork crashes under
 # Wine: the daemon is checked by its listening socket only, and nothing is pulled.
 # Usage: cygwin_wine_test.sh MIRVO_EXE WINDOW_PROBE_EXE
@@ -137,6 +137,30 @@ for name in '本地 目录' '备份{旧}[1]' "Tom's" '资料(2024)'; do
 done
 status=$(push "$work/本地 目录" 密码Ω8)
 [ "$status" = 5 ] || fail "a wrong password was logged with $status, not 5"
+close_program
+
+# --- 3. a bin without cygxxhash-0.dll, the DLL people most often forget to copy
+program=$(program_folder 'MIRVO 缺少')
+rm "$program/bin/cygxxhash-0.dll"
+log=$program/mirvo-transfers.log
+named() {  # $1 what, $2 the text
+  grep -q 'cygxxhash-0\.dll' <<<"$2" || fail "$1 names no missing DLL: $2"
+  grep -q -- '-1073741515' <<<"$2" && fail "$1 shows the status as a negative number: $2"
+}
+open_window "$program" 启动服务端 MIRVO服务端
+probe set MIRVO服务端 共享路径 "$(winpath "$share")"
+probe set MIRVO服务端 端口号 "$(free_port)"
+probe click MIRVO服务端 启动服务
+wait_window '^注意：$' 10 >/dev/null || fail "no message after a daemon start without its DLL"
+named "the daemon's message" "$(probe texts 注意：)"
+close_program
+open_window "$program" 启动客户端 MIRVO客户端
+probe set MIRVO客户端 服务端IP 127.0.0.1
+status=$(push "$work/本地 目录" "$password")
+[ "$status" = 0xC0000135 ] || fail "a transfer without its DLL was logged with $status"
+named "the log line" "$(tail -n 1 "$log")"
+wait_for "probe balloons | grep -q ." 10 || fail "no balloon for a transfer without its DLL"
+named "the balloon" "$(probe balloons)"
 close_program
 
 finish_session
