@@ -97,12 +97,17 @@ TEST(GuiServer, StartMinimizeRestoreStopAndClose) {
 
 // The end of the session with a daemon running: a signal the session sends, or the display going
 // away. Within 3 seconds no rsync.exe is left, the port is closed, the icon is gone and so is the
-// program. The same holds after 退出 from the icon's menu (-1).
+// program. The same holds after 退出 from the icon's menu (-1), and when the program is killed
+// and runs no close step at all.
 TEST(GuiServer, TheEndOfTheSessionEndsTheDaemonTheIconAndTheProgram) {
   struct Case {
     const char* name;
     int signal;  // 0: the X server goes away
-  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"display lost", 0}, {"退出", -1}};
+  } cases[] = {{"SIGTERM", SIGTERM},
+               {"SIGHUP", SIGHUP},
+               {"display lost", 0},
+               {"退出", -1},
+               {"kill -9", SIGKILL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     XSession x;

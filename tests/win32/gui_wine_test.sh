@@ -10,13 +10,15 @@
 #      the tray, and Space ends the daemon; 退出 from the icon's right-click menu ends the program,
 #      every rsync.exe and the icon;
 #   3. the end of the session while the daemon runs: the window lets it end, and the recorded
-#      rsync.exe, the icon and the program are gone;
+#      rsync.exe, the icon and the program are gone; mirvo.exe killed (kill -9): its rsync.exe
+#      is gone within 3 s;
 #   4. console → client window: 开始同步 holds the focus after the hand-over; activated again after
 #      another window, and back from the tray, the focus is on the box that had it; 开始同步 by
 #      the keyboard: the recorded transfer line; its end (status 0) is a line of
 #      mirvo-transfers.log and nothing else; a transfer that ends with status 23 is a line and a
 #      warning balloon from the tray icon (NIM_MODIFY with the full structure size, the icon's own
-#      NIM_ADD with the first version's), which opens the log when clicked;
+#      NIM_ADD with the first version's), which opens the log when clicked; a command window kept
+#      by 保留CMD显示 stays open after the program is closed;
 #   5. the screen at 144 dpi (the prefix's LogPixels): every control of the three windows sits at
 #      its twips × 144 / 1440 and the client areas are that size, and the tray round trip works.
 # In 2, 4 and 5 each window's controls are checked against their twips at the screen's dpi.
@@ -293,6 +295,16 @@ if open_from_console 600 840 MIRVO服务端; then
 fi
 kill "$app" 2>/dev/null
 
+echo "== 3b. mirvo.exe killed while the daemon runs: the daemon goes with it"
+if open_from_console 600 840 MIRVO服务端; then
+  click_control "$opened" 600 3720 1335 495  # 启动服务
+  wait_file_lines "$folder/bin/recorded.txt" 1 15 || fail "the daemon was not started"
+  rsync_exe_running || fail "no rsync.exe process runs after the start"
+  kill -9 "$app"
+  wait_no_rsync 3 || fail "rsync.exe still runs 3 s after mirvo.exe was killed"
+fi
+kill "$app" 2>/dev/null
+
 echo "== 4. the client window"
 rm -f "$folder/bin/recorded.txt"
 # shell32 traces each Shell_NotifyIconW call of the program: the message and the structure size.
@@ -374,6 +386,16 @@ if console=$(wait_window '^MIRVO主控制台0.1$' 30); then
     [ "$(grep -ac 'dwMessage = 1, nid->cbSize=976$' "$work/systray.txt")" = 1 ] ||
       fail "not exactly one NIM_MODIFY with the full structure size"
     rm -f "$folder/bin/exit-status.txt"
+    # With 保留CMD显示 the command window stays open, and closing the program leaves it open.
+    xdotool windowactivate --sync "$client" 2>/dev/null  # above the log's window
+    click_control "$client" 3240 2400 200 190  # 保留CMD显示
+    click_control "$client" 2280 4440 1215 495  # 开始同步
+    wait_file_lines "$folder/bin/recorded.txt" 3 15 || fail "the kept transfer was not started"
+    press "$client" alt+F4
+    wait_gone "$app" 15 || fail "the program did not end on close"
+    sleep 2
+    kept=$(pgrep -f '/k .*\\bin\\rsync ') || fail "the kept command window ended with the program"
+    kill $kept 2>/dev/null
   else
     fail "the client window did not appear"
   fi

@@ -118,6 +118,7 @@ Result<std::shared_ptr<CommandWatch>> StartWithDaemonLog(const std::vector<std::
   ProcessSetup setup;
   setup.variable = kDaemonLogVariable;
   setup.mainThread = mainThread;
+  setup.owned = true;
   const std::string path = NewDaemonLogPath();
   auto log = path.empty() ? nullptr : std::make_shared<DaemonLog>(path);
   if (log) {

@@ -19,6 +19,7 @@
 #include "foundation/posix/daemon_log.h"
 #include "foundation/posix/image_kill.h"
 #include "foundation/posix/interpreter_line.h"
+#include "foundation/posix/owner_identity.h"
 #include "foundation/posix/process_start.h"
 #include "foundation/posix/rsync_runtime.h"
 #include "foundation/posix/system_queries.h"
@@ -111,13 +112,14 @@ std::optional<std::string> FindTerminal() {
 // "/c": the window closes when the program ends. "/k": it stays open at a shell prompt. The
 // program and its arguments pass as positional parameters and are never parsed by the shell. A
 // terminal ends with a status of its own, so the shell inside writes the program's status to a
-// file.
+// file. The shell left open no longer names MIRVO as the owner of what is typed there.
 std::vector<std::string> InTerminal(const std::string& terminal, bool keepOpen,
                                     const std::string& statusFile,
                                     const std::vector<std::string>& argv) {
-  const char* script = keepOpen
-                           ? "f=$1; shift; \"$@\"; echo $? > \"$f\"; exec \"${SHELL:-/bin/sh}\" -i"
-                           : "f=$1; shift; \"$@\"; s=$?; echo $s > \"$f\"; exit $s";
+  const std::string script = keepOpen
+                                 ? std::string("f=$1; shift; \"$@\"; echo $? > \"$f\"; unset ") +
+                                       kOwnerVariable + "; exec \"${SHELL:-/bin/sh}\" -i"
+                                 : "f=$1; shift; \"$@\"; s=$?; echo $s > \"$f\"; exit $s";
   std::vector<std::string> line = {terminal, "-e", "/bin/sh", "-c", script, "sh", statusFile};
   line.insert(line.end(), argv.begin(), argv.end());
   return line;
@@ -129,6 +131,7 @@ ProcessSetup WithoutDaemonLog(MainThread* mainThread) {
   ProcessSetup setup;
   setup.variable = kDaemonLogVariable;
   setup.mainThread = mainThread;
+  setup.owned = true;
   return setup;
 }
 

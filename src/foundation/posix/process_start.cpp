@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/posix/owner_identity.h"
 #include "foundation/started_command.h"
 
 extern char** environ;
@@ -168,14 +169,23 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
   return pointers;
 }
 
-// This process's environment with the setup's variable set, or left out.
+// This process's environment with the setup's variable set, or left out, and the owner named only
+// to a child that is owned.
 std::vector<std::string> ChildEnvironment(const ProcessSetup& setup) {
-  const std::string prefix = setup.variable + "=";
+  const std::string prefix = setup.variable.empty() ? std::string() : setup.variable + "=";
+  const std::string ownerPrefix = std::string(kOwnerVariable) + "=";
   std::vector<std::string> environment;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with(prefix)) environment.emplace_back(*entry);
+    std::string_view text(*entry);
+    if ((prefix.empty() || !text.starts_with(prefix)) && !text.starts_with(ownerPrefix)) {
+      environment.emplace_back(text);
+    }
   }
-  if (!setup.value.empty()) environment.push_back(prefix + setup.value);
+  if (!prefix.empty() && !setup.value.empty()) environment.push_back(prefix + setup.value);
+  if (setup.owned) {
+    static const std::string kOwner = ThisProcessAsOwner();
+    if (!kOwner.empty()) environment.push_back(ownerPrefix + kOwner);
+  }
   return environment;
 }
 
@@ -243,11 +253,10 @@ int Spawn(const std::vector<std::string>& argv, const ProcessSetup& setup, int e
   if (int error = plan.Prepare(errorWrite); error != 0) return error;
   std::vector<std::string> arguments = argv;
   std::vector<char*> argvPointers = Pointers(arguments);
-  std::vector<std::string> environment;
-  if (!setup.variable.empty()) environment = ChildEnvironment(setup);
+  std::vector<std::string> environment = ChildEnvironment(setup);
   std::vector<char*> envPointers = Pointers(environment);
   return posix_spawn(&pid, argv.front().c_str(), &plan.actions, &plan.attributes,
-                     argvPointers.data(), setup.variable.empty() ? environ : envPointers.data());
+                     argvPointers.data(), envPointers.data());
 }
 
 }  // namespace

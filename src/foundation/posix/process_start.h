@@ -23,6 +23,11 @@ struct ProcessSetup {
   // left out when value is empty. No name: this process's environment as it is.
   std::string variable;
   std::string value;
+  // Names this process as the child's owner (kOwnerVariable), so that the rsync launcher ends its
+  // rsync when this process dies, killed or not. Started from the main thread: the kernel's
+  // parent-death signal follows the thread that started the child, and that thread lives as long
+  // as the process.
+  bool owned = false;
   // Runs on the follower thread with the process's id once the process has ended and all it wrote
   // has been read, just before the watch says so.
   std::function<void(pid_t)> atEnd;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,31 @@ namespace mirvo::win32 {
 namespace {
 
 constexpr DWORD kPipeBuffer = 64 * 1024;
+
+// The job every started command runs in. It ends all its processes when this process's handle to
+// it closes, however this process ends (killed from outside included), until a chosen end lifts
+// that limit. nullptr when the system made none: commands then run outside any job.
+std::once_flag gJobMade;
+HANDLE gJob = nullptr;
+
+bool SetJobLimits(HANDLE job, DWORD flags) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = flags;
+  return SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) !=
+         FALSE;
+}
+
+HANDLE CommandJob() {
+  std::call_once(gJobMade, [] {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);  // not inheritable
+    if (job != nullptr && !SetJobLimits(job, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)) {
+      CloseHandle(job);
+      job = nullptr;
+    }
+    gJob = job;
+  });
+  return gJob;
+}
 
 // What a hidden command's follower thread and its watch share. The watch's own end notice is not
 // part of it, so that nothing is told once the caller has let go of the watch.
@@ -182,7 +208,8 @@ Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLin
   HANDLE readEnd = INVALID_HANDLE_VALUE;
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
   std::vector<char> attributes;
-  DWORD flags = 0;
+  // Suspended until it is in the job, so that nothing it starts can escape the job.
+  DWORD flags = CREATE_SUSPENDED;
   if (mode == WindowMode::Hidden) {
     if (!CreateOutputPipe(readEnd, writeEnd)) {
       return StartFailure(commandLine, "无法保存错误输出：" + SystemMessage(GetLastError()));
@@ -205,7 +232,7 @@ Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLin
       return StartFailure(commandLine, SystemMessage(code));
     }
     startup.lpAttributeList = list;
-    flags = EXTENDED_STARTUPINFO_PRESENT;
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
   std::wstring line = Widen(commandLine);
@@ -221,12 +248,21 @@ Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLin
     if (readEnd != INVALID_HANDLE_VALUE) CloseHandle(readEnd);
     return StartFailure(commandLine, SystemMessage(code));
   }
+  // A job the system refuses (this process already in one that forbids it) leaves the command
+  // outside any job, as it always ran.
+  if (HANDLE job = CommandJob(); job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
 
   auto followed = std::make_shared<Followed>();
   followed->process = process.hProcess;
   followed->pipe = readEnd;
   return std::shared_ptr<CommandWatch>(std::make_shared<Win32Watch>(followed, mainThread));
+}
+
+void LetCommandsOutliveExit() {
+  std::call_once(gJobMade, [] {});  // no job is made from now on
+  if (gJob != nullptr) SetJobLimits(gJob, 0);
 }
 
 bool ImageRuns(const std::string& imageName) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/win32/process_start.h"
 #include "foundation/win32/wide_text.h"
 #include "resources/window_metrics.h"
 #include "tray/notify_icon_record.h"
@@ -118,7 +119,11 @@ bool Win32WindowFrame::ShowTrayMessage(std::string_view title, std::string_view 
 
 void Win32WindowFrame::ExitNow() { ExitProcessNow(); }
 
-void ExitProcessNow() { ExitProcess(0); }
+void ExitProcessNow() {
+  // Every chosen end comes here: what the close steps started runs on after the program.
+  LetCommandsOutliveExit();
+  ExitProcess(0);
+}
 
 bool Win32WindowFrame::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   result = 0;

@@ -49,7 +49,8 @@ class Win32WindowFrame final : public WindowFrame, public FrameMessages {
   UINT trayIconId_ = 0;
 };
 
-// Ends the process at once; the frame's and the window factory's ExitNow both come here.
+// Ends the process at once, by choice: what it started runs on (the stop command, a kept command
+// window). The frame's and the window factory's ExitNow both come here.
 [[noreturn]] void ExitProcessNow();
 
 }  // namespace mirvo::win32
