@@ -72,6 +72,8 @@ TEST_F(RsyncTerminalTest, TransferRunsInAWindowThatStaysOnlyWithKeepConsole) {
   keep.KeepConsole = true;
   ASSERT_TRUE(RunTransfer(*platform, keep).ok());
   EXPECT_TRUE(WaitUntil([] { return TerminalWindows() == 1; }));
+  // The window shows before its shell has started rsync: the transfer is seen running first.
+  EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") > 0; }));
   ASSERT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") == 0; }, 60));
   EXPECT_EQ(ReadAll(root / "kept/slow.bin"), Bytes(1024 * 1024, 5));
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -80,6 +82,7 @@ TEST_F(RsyncTerminalTest, TransferRunsInAWindowThatStaysOnlyWithKeepConsole) {
   Result<std::shared_ptr<CommandWatch>> closed = RunTransfer(*platform, Transfer(root / "closed"));
   ASSERT_TRUE(closed.ok());
   EXPECT_TRUE(WaitUntil([] { return TerminalWindows() == 2; }));
+  EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") > 0; }));
   ASSERT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") == 0; }, 60));
   EXPECT_EQ(ReadAll(root / "closed/slow.bin"), Bytes(1024 * 1024, 5));
   EXPECT_TRUE(WaitUntil([] { return TerminalWindows() == 1; })) << "with /c the window closes";
