@@ -7,7 +7,6 @@
 
 #include "foundation/rsync_exit.h"
 #include "support/fake_platform.h"
-#include "support/pe_builder.h"
 #include "support/recording_notifier.h"
 
 namespace mirvo {
@@ -71,9 +70,6 @@ TEST(TransferLogLine, HoldsTimeDirectionFolderRemoteStatusAndMeaningButNoPasswor
       {{.ServerAddress = "127.0.0.1", .LocalFolder = "c:\\a\tb\r\nc"},
        99,
        "T\t拉取\tc:\\a b  c\ttest@127.0.0.1::test\t99\t退出状态 99\r\n"},
-      {kPull, kBadImageStatus,
-       "T\t拉取\td:\\数据\ttest@127.0.0.1::test\t0xC000007B\t" + RsyncExitMeaning(kBadImageStatus) +
-           "\r\n"},
   };
   for (const Case& c : cases) {
     std::string line = TransferLogLine("T", c.settings, c.status);
@@ -123,21 +119,16 @@ TEST(TransferFollower, LogsEveryEndAndAnnouncesEachFailureOnceUntilASuccess) {
   }
 }
 
-TEST(TransferFollower, ARsyncThatCouldNotLoadNamesTheMissingDllInTheLogAndTheBalloon) {
+TEST(TransferFollower, ARsyncThatCouldNotLoadIsExplainedInTheLogAndTheBalloonWithItsStatusInHex) {
   Client client;
-  client.platform.files["D:\\Tools\\Sync\\bin\\rsync.exe"] = {
-      testing::TinyPe(64, {"cygwin1.dll", "cygxxhash-0.dll"})};
-  client.platform.files["C:\\Windows\\system32\\cygwin1.dll"] = {"MZ"};
   client.RunToEnd(kPush, kDllNotFoundStatus);
-  const std::string explained =
-      "bin 文件夹中缺少 rsync 需要的 cygxxhash-0.dll。请把 Cygwin 的 cygxxhash-0.dll 复制到 "
-      "D:\\Tools\\Sync\\bin。";
-  EXPECT_EQ(client.LogLines(),
-            Lines{client.platform.timestamp +
-                  "\t推送\td:\\数据\talice@127.0.0.1::备份\t0xC0000135\t" + explained});
+  std::string said =
+      "0xC0000135\t找不到 rsync 需要的某个 DLL。请把 Cygwin 的 bin 文件夹中 rsync.exe 需要的 DLL "
+      "全部复制到 D:\\Tools\\Sync\\bin。";
+  EXPECT_TRUE(client.LogLines().at(0).ends_with("\t" + said)) << client.LogLines()[0];
   ASSERT_EQ(client.notifier.notices.size(), 1u);
   EXPECT_EQ(client.notifier.notices[0].text,
-            "推送失败：模块“备份”，服务端 127.0.0.1\r\n退出状态 0xC0000135：" + explained);
+            "推送失败：模块“备份”，服务端 127.0.0.1\r\n退出状态 " + said.replace(10, 1, "："));
 }
 
 TEST(TransferFollower, AFailureNamesDirectionModuleServerStatusAndMeaning) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "foundation/rsync_exit.h"
+
 namespace mirvo {
 namespace {
 
@@ -55,7 +57,7 @@ TEST(DescribeDaemonEnd, NamesWhatHappenedInRsyncsWordsWithTheHintThatFits) {
        {"rsync 服务意外结束（退出状态 137）", "被强行结束"},
        {"未能启动", "立即退出"}},
       {"rsync.exe could not load",
-       {static_cast<int>(0xC0000135u), "", 873, 0, true, "bin 文件夹中缺少 cygz.dll。"},
+       {kDllNotFoundStatus, "", 873, 0, true, "bin 文件夹中缺少 cygz.dll。"},
        {"rsync 服务未能启动（退出状态 0xC0000135）：bin 文件夹中缺少 cygz.dll。"},
        {"-1073741515", "没有给出原因"}},
       {"later end with its own last lines",

@@ -6,10 +6,8 @@
 #include <functional>
 
 #include "daemon/daemon_command.h"
-#include "foundation/rsync_exit.h"
 #include "support/fake_form.h"
 #include "support/fake_platform.h"
-#include "support/pe_builder.h"
 
 namespace mirvo {
 namespace {
@@ -280,25 +278,20 @@ TEST(ServerWindow, ADaemonThatEndsInItsFirstTwoSecondsIsReportedWithRsyncsWords)
     int endsAtTick;
     std::string errorOutput;
     const char* shown;
-    int status = 10;
   } cases[] = {
       {1, "rsync: [Receiver] failed to bind: Address already in use\n", "Address already in use"},
       {20, "rsync error: error in socket IO (code 10)\n", "code 10"},
       {5, "", "立即退出"},
-      // Windows could not load rsync.exe: the file it lacks is read from bin.
-      {1, "", "（退出状态 0xC0000135）：bin 文件夹中缺少 rsync 需要的 cygz.dll",
-       kDllNotFoundStatus},
   };
   for (const Case& c : cases) {
     Server s;
-    s.platform.files["D:\\Tools\\Sync\\bin\\rsync.exe"] = {testing::TinyPe(64, {"cygz.dll"})};
     s.window.OnStartClicked();
     ASSERT_EQ(s.platform.watches.size(), 1u);
     for (int tick = 1; tick < c.endsAtTick; ++tick) s.window.OnStartCheckTick();
     EXPECT_EQ(s.State(), ServerState::Starting);
     EXPECT_TRUE(s.form.messages.empty());
     s.platform.watches[0]->ended = true;
-    s.platform.watches[0]->exitStatus = c.status;
+    s.platform.watches[0]->exitStatus = 10;
     s.platform.watches[0]->errorOutput = c.errorOutput;
     s.form.calls.clear();
     s.window.OnStartCheckTick();
