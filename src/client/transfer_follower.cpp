@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/transfer_command.h"
+#include "foundation/loader_failure.h"
 #include "foundation/rsync_exit.h"
 
 namespace mirvo {
@@ -17,9 +18,13 @@ std::string Route(const TransferSettings& settings) {
   return std::string(Direction(settings)) + "|" + RemoteOperand(settings) + "|" + settings.Port;
 }
 
-std::string FailureText(const TransferSettings& settings, int status) {
+// `loaderFailure`: why Windows could not load rsync, when that is why it ended.
+std::string FailureText(const TransferSettings& settings, int status,
+                        const std::string& loaderFailure) {
   return std::string(Direction(settings)) + "失败：模块“" + settings.Module + "”，服务端 " +
-         settings.ServerAddress + "\r\n" + DescribeRsyncExit(status);
+         settings.ServerAddress + "\r\n" +
+         (loaderFailure.empty() ? DescribeRsyncExit(status)
+                                : "退出状态 " + StatusNumber(status) + "：" + loaderFailure);
 }
 
 }  // namespace
@@ -54,7 +59,9 @@ void TransferFollower::Abandon() {
 }
 
 void TransferFollower::Report(const TransferSettings& settings, int status) {
-  Status logged = log_.Append(TransferLogLine(platform_.LocalTimestamp(), settings, status));
+  const std::string loaderFailure = ExplainLoaderFailure(platform_, status);
+  Status logged =
+      log_.Append(TransferLogLine(platform_.LocalTimestamp(), settings, status, loaderFailure));
 
   const std::string route = Route(settings);
   if (status == 0) {
@@ -64,7 +71,7 @@ void TransferFollower::Report(const TransferSettings& settings, int status) {
     auto last = announced_.find(route);
     if (last == announced_.end() || last->second != status) {
       announced_[route] = status;
-      notifier_.AnnounceFailure(kTransferNoticeTitle, FailureText(settings, status));
+      notifier_.AnnounceFailure(kTransferNoticeTitle, FailureText(settings, status, loaderFailure));
     }
   }
 

@@ -19,14 +19,14 @@ std::string Field(std::string_view text) {
 }  // namespace
 
 std::string TransferLogLine(std::string_view timestamp, const TransferSettings& settings,
-                            int status) {
+                            int status, std::string_view meaning) {
   std::string line = Field(timestamp);
   line += '\t';
   line += settings.PushToServer ? "推送" : "拉取";
   line += '\t' + Field(settings.LocalFolder);
   line += '\t' + Field(RemoteOperand(settings));
-  line += '\t' + std::to_string(status);
-  line += '\t' + RsyncExitMeaning(status);
+  line += '\t' + StatusNumber(status);
+  line += '\t' + (meaning.empty() ? RsyncExitMeaning(status) : Field(meaning));
   line += "\r\n";
   return line;
 }

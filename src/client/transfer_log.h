@@ -16,9 +16,10 @@ inline constexpr std::uint64_t kTransferLogBound = 1024 * 1024;
 // One line of the result log, UTF-8, ending in CR LF because the log is read in Windows editors:
 // the time, 推送 or 拉取, the local folder as typed, user@host::module (never the password), the
 // exit status and its meaning, separated by tabs. A tab never occurs in a Windows path or a module
-// name, and spreadsheet programs open such a file as columns.
+// name, and spreadsheet programs open such a file as columns. The meaning is rsync's for the status
+// unless a fuller one is given (ExplainLoaderFailure: why Windows could not load rsync).
 std::string TransferLogLine(std::string_view timestamp, const TransferSettings& settings,
-                            int status);
+                            int status, std::string_view meaning = {});
 
 // mirvo-transfers.log in the program folder: appended to, never rewritten. When a line would take
 // it past kTransferLogBound, it first becomes mirvo-transfers.log.1 (replacing an older one).

@@ -42,8 +42,16 @@ std::string Hint(const DaemonEnd& end, const std::string& words) {
 
 std::string DescribeDaemonEnd(const DaemonEnd& end) {
   const std::string words = WithoutTrailingBlanks(end.errorOutput);
-  const std::string status = std::to_string(end.exitStatus);
+  const std::string status = StatusNumber(end.exitStatus);
   std::string message;
+  if (!end.loaderFailure.empty()) {
+    // rsync never ran: what it lacks comes first, anything else it printed after.
+    message =
+        (end.duringStartCheck ? "rsync 服务未能启动（退出状态 " : "rsync 服务意外结束（退出状态 ") +
+        status + "）：" + end.loaderFailure;
+    if (!words.empty()) message += "\r\n" + words;
+    return message;
+  }
   if (!words.empty()) {
     message =
         (end.duringStartCheck ? "rsync 服务未能启动（退出状态 " : "rsync 服务意外结束（退出状态 ") +

@@ -11,6 +11,7 @@ struct DaemonEnd {
   int port = 0;                  // the port it was to listen on; 0 when the text was no number
   int firstBindablePort = 0;     // Platform::FirstBindablePort()
   bool duringStartCheck = true;  // ended in its first seconds rather than later
+  std::string loaderFailure;     // ExplainLoaderFailure: why Windows could not load rsync.exe
 };
 
 // The message the window shows: what happened, rsync's own words when it gave any (else the

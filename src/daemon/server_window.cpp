@@ -8,6 +8,7 @@
 #include "daemon/daemon_failure.h"
 #include "daemon/utf8_rewrite.h"
 #include "foundation/control_names.h"
+#include "foundation/loader_failure.h"
 #include "foundation/names.h"
 
 namespace mirvo {
@@ -164,8 +165,13 @@ void ServerWindow::OnDaemonEnded() {
 
 void ServerWindow::ReportEnd(bool duringStartCheck) {
   if (state_ == ServerState::Starting) form_.SetEnabled(server::kStartCheckTimer, false);
-  const DaemonEnd end{daemon_->ExitStatus(), daemon_->ErrorOutput(), port_,
-                      platform_.FirstBindablePort(), duringStartCheck};
+  const int status = daemon_->ExitStatus();
+  const DaemonEnd end{status,
+                      daemon_->ErrorOutput(),
+                      port_,
+                      platform_.FirstBindablePort(),
+                      duringStartCheck,
+                      ExplainLoaderFailure(platform_, status)};
   daemon_.reset();
   form_.ShowMessage(DescribeDaemonEnd(end), kMessageTitle);
   Enter(ServerState::Stopped);

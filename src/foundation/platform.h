@@ -54,6 +54,9 @@ class Platform {
   virtual std::string ProgramFolder() const = 0;
   // True for a regular file; false for a folder, a missing file, or a hidden or system file.
   virtual bool FileExists(const std::string& path) const = 0;
+  // The folder of the system's own DLLs (C:\Windows\system32), where the Windows loader also
+  // looks for a DLL a program imports; empty where there is none (Linux).
+  virtual std::string SystemFolder() const = 0;
   // Creates or truncates the file and writes exactly these bytes.
   virtual Status WriteFileBytes(const std::string& path, std::string_view bytes,
                                 FileAccess access) = 0;

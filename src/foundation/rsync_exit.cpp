@@ -1,5 +1,6 @@
 #include "foundation/rsync_exit.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace mirvo {
@@ -37,6 +38,10 @@ constexpr Meaning kMeanings[] = {
     {kHungUpStatus, "命令窗口被关闭"},
     {128 + 9, "被强行结束"},
     {kClosedConsoleStatus, "命令窗口被关闭或按下了 Ctrl+C"},
+    {kDllNotFoundStatus, "找不到 rsync 需要的某个 DLL"},
+    {kBadImageStatus, "rsync.exe 或它需要的某个 DLL 已损坏，或 32 位与 64 位的文件混用"},
+    {kDllInitFailedStatus,
+     "rsync 需要的某个 DLL 初始化失败（常见原因：bin 中的文件来自不同版本的 Cygwin）"},
 };
 
 const Meaning* Find(int status) {
@@ -46,9 +51,21 @@ const Meaning* Find(int status) {
   return nullptr;
 }
 
-std::string StatusWords(int status) { return "退出状态 " + std::to_string(status); }
+std::string StatusWords(int status) { return "退出状态 " + StatusNumber(status); }
 
 }  // namespace
+
+bool IsLoaderStatus(int status) {
+  return status == kDllNotFoundStatus || status == kBadImageStatus ||
+         status == kDllInitFailedStatus;
+}
+
+std::string StatusNumber(int status) {
+  if (!IsLoaderStatus(status)) return std::to_string(status);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
+  return hex;
+}
 
 std::string RsyncExitMeaning(int status) {
   const Meaning* meaning = Find(status);

@@ -119,6 +119,18 @@ TEST(TransferFollower, LogsEveryEndAndAnnouncesEachFailureOnceUntilASuccess) {
   }
 }
 
+TEST(TransferFollower, ARsyncThatCouldNotLoadIsExplainedInTheLogAndTheBalloonWithItsStatusInHex) {
+  Client client;
+  client.RunToEnd(kPush, kDllNotFoundStatus);
+  std::string said =
+      "0xC0000135\t找不到 rsync 需要的某个 DLL。请把 Cygwin 的 bin 文件夹中 rsync.exe 需要的 DLL "
+      "全部复制到 D:\\Tools\\Sync\\bin。";
+  EXPECT_TRUE(client.LogLines().at(0).ends_with("\t" + said)) << client.LogLines()[0];
+  ASSERT_EQ(client.notifier.notices.size(), 1u);
+  EXPECT_EQ(client.notifier.notices[0].text,
+            "推送失败：模块“备份”，服务端 127.0.0.1\r\n退出状态 " + said.replace(10, 1, "："));
+}
+
 TEST(TransferFollower, AFailureNamesDirectionModuleServerStatusAndMeaning) {
   Client client;
   client.RunToEnd(kPush, 5);

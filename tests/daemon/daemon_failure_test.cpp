@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "foundation/rsync_exit.h"
+
 namespace mirvo {
 namespace {
 
@@ -16,6 +18,7 @@ TEST(DescribeDaemonEnd, NamesWhatHappenedInRsyncsWordsWithTheHintThatFits) {
     int port;
     int firstBindablePort;
     bool duringStartCheck;
+    const char* loaderFailure = "";
   };
   struct Case {
     const char* name;
@@ -53,6 +56,10 @@ TEST(DescribeDaemonEnd, NamesWhatHappenedInRsyncsWordsWithTheHintThatFits) {
        {137, "", 873, 0, false},
        {"rsync 服务意外结束（退出状态 137）", "被强行结束"},
        {"未能启动", "立即退出"}},
+      {"rsync.exe could not load",
+       {kDllNotFoundStatus, "", 873, 0, true, "bin 文件夹中缺少 cygz.dll。"},
+       {"rsync 服务未能启动（退出状态 0xC0000135）：bin 文件夹中缺少 cygz.dll。"},
+       {"-1073741515", "没有给出原因"}},
       {"later end with its own last lines",
        {12, "rsync error: error in rsync protocol data stream (code 12)\n", 873, 0, false},
        {"意外结束", "code 12"},
@@ -60,8 +67,9 @@ TEST(DescribeDaemonEnd, NamesWhatHappenedInRsyncsWordsWithTheHintThatFits) {
   };
   for (const Case& c : cases) {
     const End& e = c.end;
-    const std::string message = DescribeDaemonEnd(
-        {e.exitStatus, e.errorOutput, e.port, e.firstBindablePort, e.duringStartCheck});
+    const std::string message =
+        DescribeDaemonEnd({e.exitStatus, e.errorOutput, e.port, e.firstBindablePort,
+                           e.duringStartCheck, e.loaderFailure});
     for (const std::string& part : c.contains) {
       EXPECT_NE(message.find(part), std::string::npos) << c.name << ": " << message;
     }

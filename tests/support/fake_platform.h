@@ -29,6 +29,7 @@ class FakePlatform : public Platform {
   bool FileExists(const std::string& path) const override {
     return files.count(path) != 0 && hidden.count(path) == 0;
   }
+  std::string SystemFolder() const override { return systemFolder; }
   Status WriteFileBytes(const std::string& path, std::string_view bytes,
                         FileAccess access) override {
     events.push_back("write " + path);
@@ -99,6 +100,7 @@ class FakePlatform : public Platform {
   };
 
   std::string folder;
+  std::string systemFolder = "C:\\Windows\\system32";
   std::map<std::string, StoredFile> files;
   std::set<std::string> hidden;            // found by nobody, like a hidden file
   std::set<std::string> unwritable;        // writes fail, as in a read-only folder

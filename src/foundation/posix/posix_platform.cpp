@@ -226,6 +226,9 @@ bool PosixPlatform::FileExists(const std::string& path) const {
   return IsRegularFile(native);
 }
 
+// Linux loads no Windows DLLs: the Linux build's bin\rsync.exe is our own launcher.
+std::string PosixPlatform::SystemFolder() const { return {}; }
+
 Status PosixPlatform::WriteFileBytes(const std::string& path, std::string_view bytes,
                                      FileAccess access) {
   std::string native = NativePath(path);

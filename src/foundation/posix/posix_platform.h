@@ -24,6 +24,7 @@ class PosixPlatform : public Platform {
 
   std::string ProgramFolder() const override;
   bool FileExists(const std::string& path) const override;
+  std::string SystemFolder() const override;
   Status WriteFileBytes(const std::string& path, std::string_view bytes,
                         FileAccess access) override;
   Result<std::string> ReadFileBytes(const std::string& path) const override;

@@ -71,6 +71,13 @@ bool Win32Platform::FileExists(const std::string& path) const {
   return (found.dwFileAttributes & excluded) == 0 && found.cFileName[0] != L'\0';
 }
 
+std::string Win32Platform::SystemFolder() const {
+  wchar_t buffer[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return win32::Narrow(std::wstring_view(buffer, length));
+}
+
 Status Win32Platform::WriteFileBytes(const std::string& path, std::string_view bytes,
                                      FileAccess access) {
   HANDLE file = access == FileAccess::Private
