@@ -16,6 +16,23 @@ std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
+// An old Cygwin on a newer Windows starts every run with a warning about its own internals
+// ("Cygwin WARNING:" and indented lines) that says nothing of why rsync ended: it is left out.
+std::string WithoutCygwinWarnings(const std::string& text) {
+  std::string kept;
+  bool inWarning = false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + at, end - at);
+    inWarning = line.starts_with("Cygwin WARNING:") ||
+                (inWarning && (line.starts_with(" ") || line.starts_with("\t")));
+    if (!inWarning) kept.append(line);
+    at = end;
+  }
+  return kept;
+}
+
 // The meaning of an exit status for a daemon: a socket error there is about listening, not about
 // reaching a server.
 std::string DaemonExitMeaning(int status) {
@@ -41,7 +58,7 @@ std::string Hint(const DaemonEnd& end, const std::string& words) {
 }  // namespace
 
 std::string DescribeDaemonEnd(const DaemonEnd& end) {
-  const std::string words = WithoutTrailingBlanks(end.errorOutput);
+  const std::string words = WithoutTrailingBlanks(WithoutCygwinWarnings(end.errorOutput));
   const std::string status = StatusNumber(end.exitStatus);
   std::string message;
   if (!end.loaderFailure.empty()) {

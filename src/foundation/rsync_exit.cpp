@@ -61,7 +61,8 @@ bool IsLoaderStatus(int status) {
 }
 
 std::string StatusNumber(int status) {
-  if (!IsLoaderStatus(status)) return std::to_string(status);
+  // Windows' error statuses all lie in 0xC0000000-0xCFFFFFFF; a program's own exit(-1) stays -1.
+  if ((static_cast<unsigned>(status) & 0xF0000000u) != 0xC0000000u) return std::to_string(status);
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
   return hex;

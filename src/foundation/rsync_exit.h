@@ -23,8 +23,9 @@ inline constexpr int kBadImageStatus = static_cast<int>(0xC000007Bu);
 inline constexpr int kDllInitFailedStatus = static_cast<int>(0xC0000142u);
 bool IsLoaderStatus(int status);
 
-// The status as the user reads it: a loader status in hex as Windows documents it ("0xC0000135"),
-// never as the negative number it is as an int; every other status in decimal.
+// The status as the user reads it: a Windows status (a loader status, a closed console window) in
+// hex as Windows documents it ("0xC0000135"), never as the negative number it is as an int; an
+// exit status in decimal.
 std::string StatusNumber(int status);
 
 // "退出状态 5：<meaning>", or only "退出状态 N" when the status has no documented meaning.

@@ -60,6 +60,13 @@ TEST(DescribeDaemonEnd, NamesWhatHappenedInRsyncsWordsWithTheHintThatFits) {
        {kDllNotFoundStatus, "", 873, 0, true, "bin 文件夹中缺少 cygz.dll。"},
        {"rsync 服务未能启动（退出状态 0xC0000135）：bin 文件夹中缺少 cygz.dll。"},
        {"-1073741515", "没有给出原因"}},
+      {"Cygwin's warning about itself is not the reason",
+       {1,
+        "Cygwin WARNING:\n  Couldn't compute FAST_CWD pointer.\n  please see "
+        "https://cygwin.com/problems.html\nFailed to parse config file: /cygdrive/Z/a.conf\n",
+        873, 0, true},
+       {"rsync 服务未能启动（退出状态 1）：\r\nFailed to parse config file"},
+       {"FAST_CWD", "cygwin.com"}},
       {"later end with its own last lines",
        {12, "rsync error: error in rsync protocol data stream (code 12)\n", 873, 0, false},
        {"意外结束", "code 12"},

@@ -34,6 +34,8 @@ TEST(RsyncExitMeaning, EveryDocumentedStatusHasItsOwnWordsAndOthersShowTheNumber
   };
   for (const Case& c : cases) EXPECT_EQ(RsyncExitMeaning(c.status), c.meaning) << c.status;
   EXPECT_EQ(DescribeRsyncExit(99), "退出状态 99");
+  EXPECT_EQ(DescribeRsyncExit(kClosedConsoleStatus),
+            "退出状态 0xC000013A：命令窗口被关闭或按下了 Ctrl+C");
   EXPECT_NE(RsyncExitMeaning(5).find("模块不存在"), std::string::npos);
 }
 
