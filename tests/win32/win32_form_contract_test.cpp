@@ -1,6 +1,8 @@
 // The window adapters' contract, run against the Win32 windows (under Wine with a display).
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "contract/form_contract.h"
 #include "foundation/win32/wide_text.h"
+#include "tray/notify_icon_record.h"
 #include "ui/win32/win32_window.h"
 
 namespace mirvo::contract {
@@ -328,6 +331,19 @@ TEST_F(Win32WindowTest, LabelsShowTheirTextWholeWithoutMoving) {
       EXPECT_LE(size.cx, RectOf(label).width);
     }
   }
+}
+
+// The shell lost the icon (Explorer restarted) and says so: the icon is there again.
+TEST_F(Win32WindowTest, TheIconIsAddedAgainWhenTheTaskbarIsCreatedAgain) {
+  const auto window = Make(layout::ServerLayout());
+  const NotifyIconRecord record = FillNotifyIconRecord(window->Frame(), "MIRVO服务端");
+  window->Frame().AddTrayIcon(record);
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = NOTIFYICONDATAW_V1_SIZE, icon.hWnd = window->hwnd(), icon.uID = record.uID;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "no icon in a tray";
+  ASSERT_FALSE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "the icon is gone";
+  SendMessageW(window->hwnd(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
 }
 
 }  // namespace mirvo::contract
