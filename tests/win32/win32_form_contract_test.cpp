@@ -13,7 +13,6 @@
 
 #include "contract/form_contract.h"
 #include "foundation/win32/wide_text.h"
-#include "tray/notify_icon_record.h"
 #include "ui/win32/win32_window.h"
 
 namespace mirvo::contract {
@@ -340,10 +339,9 @@ TEST_F(Win32WindowTest, TheIconIsAddedAgainWhenTheTaskbarIsCreatedAgain) {
   window->Frame().AddTrayIcon(record);
   NOTIFYICONDATAW icon{};
   icon.cbSize = NOTIFYICONDATAW_V1_SIZE, icon.hWnd = window->hwnd(), icon.uID = record.uID;
-  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "no icon in a tray";
-  ASSERT_FALSE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "the icon is gone";
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon) && !Shell_NotifyIconW(NIM_DELETE, &icon));
   SendMessageW(window->hwnd(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon));
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "the icon is there again";
 }
 
 }  // namespace mirvo::contract
