@@ -33,9 +33,9 @@ TEST(GuiServer, StartMinimizeRestoreStopAndClose) {
 
   const XWindow console = x.WaitForWindow("MIRVO主控制台0.1");
   ASSERT_NE(console, 0u);
-  // The console opens active with the focus on 启动服务端 (tab index 0): Space presses it.
+  // The console opens active with the focus on 启动服务端 (tab index 0): Return presses it.
   EXPECT_TRUE(WaitUntil([&] { return x.Focused() == console; }, 5)) << "the console is active";
-  x.Shell("xdotool key space");
+  x.Shell("xdotool key Return");
   const XWindow server = x.WaitForWindow("MIRVO服务端");
   ASSERT_NE(server, 0u);
   EXPECT_TRUE(WaitUntil([&] { return x.FindWindow("MIRVO主控制台0.1") == 0; }, 5))
@@ -51,15 +51,16 @@ TEST(GuiServer, StartMinimizeRestoreStopAndClose) {
   x.Shell("xdotool type --delay 8 '" + share + "'");
   x.TypeInto(server, kServer, "共享名", "gui");
   x.TypeInto(server, kServer, "端口号", port);
-  // Back to 启动服务 from the box before it in the keyboard order.
+  // Return there starts nothing; back to 启动服务 from the box before it in the keyboard order.
   x.Click(server, kServer, "共享路径");
-  x.Shell("xdotool key shift+Tab");
+  x.Shell("xdotool key Return KP_Enter shift+Tab");
 
   // Minimized into the tray and back by a double-click on the icon: at the same place, active,
-  // and the focus where it was, so that Space presses 启动服务.
+  // and the focus where it was, so that Enter presses 启动服务.
   const XSession::RoundTrip trip = x.MinimizeAndRestoreFromTray(server, 97, 254);
   EXPECT_EQ(trip.after, trip.before) << "the client area moved";
-  x.Shell("xdotool key space");
+  EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/rsyncd.conf")) << "Return in 共享路径";
+  x.Shell("xdotool key KP_Enter");
 
   ASSERT_TRUE(WaitUntil([&] { return PortAnswers(std::stoi(port)); }, 15)) << "daemon answers";
   EXPECT_EQ(ReadAll(program.Folder() + "/rsyncd.conf"), ExpectedConfig(share));
