@@ -339,8 +339,11 @@ TEST_F(Win32WindowTest, TheIconIsAddedAgainWhenTheTaskbarIsCreatedAgain) {
   window->Frame().AddTrayIcon(record);
   NOTIFYICONDATAW icon{};
   icon.cbSize = NOTIFYICONDATAW_V1_SIZE, icon.hWnd = window->hwnd(), icon.uID = record.uID;
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  SendMessageW(window->hwnd(), taskbarCreated, 0, 0);  // the icon is still there: no change
+  EXPECT_TRUE(window->Frame().ShowTrayMessage("MIRVO", "气球")) << "it has a balloon still";
   ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon) && !Shell_NotifyIconW(NIM_DELETE, &icon));
-  SendMessageW(window->hwnd(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  SendMessageW(window->hwnd(), taskbarCreated, 0, 0);
   EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "the icon is there again";
 }
 

@@ -134,8 +134,14 @@ void ExitProcessNow() { ExitProcess(0); }
 bool Win32WindowFrame::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   result = 0;
   if (message == TaskbarCreatedMessage() && message != 0) {
-    // A window hidden in the tray stays hidden: the icon is its way back.
-    if (iconRecord_) AddTrayIcon(*iconRecord_);
+    // A window hidden in the tray stays hidden: the icon is its way back. The message also comes
+    // when the shell kept its icons (a new dpi on some systems): the add fails there, and the
+    // icon it kept is this one.
+    if (iconRecord_) {
+      NOTIFYICONDATAW data = TrayData(window_.hwnd(), window_.Icon(), *iconRecord_);
+      trayIconAdded_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE ||
+                       Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    }
     return true;
   }
   switch (message) {
