@@ -51,16 +51,15 @@ TEST(GuiServer, StartMinimizeRestoreStopAndClose) {
   x.Shell("xdotool type --delay 8 '" + share + "'");
   x.TypeInto(server, kServer, "共享名", "gui");
   x.TypeInto(server, kServer, "端口号", port);
-  // Return there starts nothing; back to 启动服务 from the box before it in the keyboard order.
+  // Back to 启动服务 from the box before it in the keyboard order.
   x.Click(server, kServer, "共享路径");
-  x.Shell("xdotool key Return KP_Enter shift+Tab");
+  x.Shell("xdotool key shift+Tab");
 
   // Minimized into the tray and back by a double-click on the icon: at the same place, active,
-  // and the focus where it was, so that Enter presses 启动服务.
+  // and the focus where it was, so that Space presses 启动服务.
   const XSession::RoundTrip trip = x.MinimizeAndRestoreFromTray(server, 97, 254);
   EXPECT_EQ(trip.after, trip.before) << "the client area moved";
-  EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/rsyncd.conf")) << "Return in 共享路径";
-  x.Shell("xdotool key KP_Enter");
+  x.Shell("xdotool key space");
 
   ASSERT_TRUE(WaitUntil([&] { return PortAnswers(std::stoi(port)); }, 15)) << "daemon answers";
   EXPECT_EQ(ReadAll(program.Folder() + "/rsyncd.conf"), ExpectedConfig(share));

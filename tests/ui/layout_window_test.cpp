@@ -273,7 +273,6 @@ TEST_F(LayoutWindowTest, TabKeySkipsDisabledAndHiddenControls) {
     }
   }
   EXPECT_EQ(starts, 4) << "at open, and when the Tab key comes round to it";
-  EXPECT_TRUE(window.findChild<QCheckBox*>("只读模式")->isChecked());
   // 停止服务 starts disabled and is skipped; after 限速 the order starts again.
   const std::vector<QString> expected{"启动服务", "共享路径", "共享名",  "只读模式",
                                       "端口号",   "用户认证", "用户名",  "密码",

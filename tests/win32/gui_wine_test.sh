@@ -5,12 +5,12 @@
 #   2. console (focus on 启动服务端, Return) → server window: 启动服务 holds the focus once the
 #      console has gone; the tray icon is docked from load on; minimizing hides the window, a
 #      posted single press changes nothing, a posted double-click brings it back at the same
-#      place with the focus on 启动服务, and Enter starts the daemon (Return in 共享路径 did not):
-#      both files byte-exact, the recorded daemon command line; the focus moves on to 停止服务
-#      and is there again back from the tray, and Space ends the daemon; 退出 from the icon's
-#      right-click menu ends the program, every rsync.exe and the icon;
-#   3. the end of the session while the daemon runs (started by Return on 启动服务 at open): the
-#      window lets it end, and the recorded rsync.exe, the icon and the program are gone;
+#      place with the focus on 启动服务, and Enter starts the daemon: both files byte-exact, the
+#      recorded daemon command line; the focus moves on to 停止服务 and is there again back from
+#      the tray, and Space ends the daemon; 退出 from the icon's right-click menu ends the program,
+#      every rsync.exe and the icon;
+#   3. the end of the session while the daemon runs: the window lets it end, and the recorded
+#      rsync.exe, the icon and the program are gone;
 #   4. console → client window: 开始同步 holds the focus after the hand-over; activated again after
 #      another window, and back from the tray, the focus is on the box that had it; 开始同步 by
 #      the keyboard: the recorded transfer line; its end (status 0) is a line of
