@@ -33,9 +33,9 @@ TEST(GuiServer, StartMinimizeRestoreStopAndClose) {
 
   const XWindow console = x.WaitForWindow("MIRVO主控制台0.1");
   ASSERT_NE(console, 0u);
-  // The console opens active with the focus on 启动服务端 (tab index 0): Space presses it.
+  // The console opens active with the focus on 启动服务端 (tab index 0): Return presses it.
   EXPECT_TRUE(WaitUntil([&] { return x.Focused() == console; }, 5)) << "the console is active";
-  x.Shell("xdotool key space");
+  x.Shell("xdotool key Return");
   const XWindow server = x.WaitForWindow("MIRVO服务端");
   ASSERT_NE(server, 0u);
   EXPECT_TRUE(WaitUntil([&] { return x.FindWindow("MIRVO主控制台0.1") == 0; }, 5))

@@ -124,7 +124,6 @@ TEST_F(LayoutWindowTest, EveryControlStandsAsItsLayoutSays) {
       }
       if (auto* button = qobject_cast<QPushButton*>(widget)) {
         EXPECT_FALSE(button->isDefault());
-        EXPECT_FALSE(button->autoDefault());
       }
       const QFont font = widget->font();
       switch (control.font) {
@@ -263,11 +262,17 @@ TEST_F(LayoutWindowTest, TabKeySkipsDisabledAndHiddenControls) {
   window.activateWindow();
   ASSERT_TRUE(ProcessUntil([&] { return QApplication::focusWidget() != nullptr; }));
   std::vector<QString> visited;
+  int starts = 0;  // Return and Enter are pressed on each: only 启动服务 clicks
+  QObject::connect(window.findChild<QPushButton*>("启动服务"), &QPushButton::clicked,
+                   [&] { ++starts; });
   for (int i = 0; i < 11; ++i) {
     visited.push_back(QApplication::focusWidget()->objectName());
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
   }
+  EXPECT_EQ(starts, 4) << "at open, and when the Tab key comes round to it";
   // 停止服务 starts disabled and is skipped; after 限速 the order starts again.
   const std::vector<QString> expected{"启动服务", "共享路径", "共享名",  "只读模式",
                                       "端口号",   "用户认证", "用户名",  "密码",

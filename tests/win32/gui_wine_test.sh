@@ -2,10 +2,10 @@
 # Drives the real mirvo.exe under Wine, Xvfb, a window manager (openbox) and trayer with real
 # clicks and keys, and with the callback messages the shell posts for the tray icon:
 #   1. without bin\rsync.exe: the start-up message appears, and the process is gone after OK;
-#   2. console (focus on 启动服务端, Space) → server window: 启动服务 holds the focus once the
+#   2. console (focus on 启动服务端, Return) → server window: 启动服务 holds the focus once the
 #      console has gone; the tray icon is docked from load on; minimizing hides the window, a
 #      posted single press changes nothing, a posted double-click brings it back at the same
-#      place with the focus on 启动服务, and Space starts the daemon: both files byte-exact, the
+#      place with the focus on 启动服务, and Enter starts the daemon: both files byte-exact, the
 #      recorded daemon command line; the focus moves on to 停止服务 and is there again back from
 #      the tray, and Space ends the daemon; 退出 from the icon's right-click menu ends the program,
 #      every rsync.exe and the icon;
@@ -211,10 +211,10 @@ app=$!
 if console=$(wait_window '^MIRVO主控制台0.1$' 30); then
   [ -n "$shots" ] && import -window "$console" "$shots/wine-console.png"
   check_geometry MIRVO主控制台0.1 96 281x161
-  # The console opens active with the focus on 启动服务端: Space presses it.
+  # The console opens active with the focus on 启动服务端: Return presses it.
   state=$(wait_state MIRVO主控制台0.1 '1 0 1 * 启动服务端' 5) ||
     fail "the console opens without the focus on 启动服务端: [$state]"
-  xdotool key space
+  xdotool key Return
   if server=$(wait_window '^MIRVO服务端$' 15); then
     sleep 1
     wait_window_gone '^MIRVO主控制台0.1$' 5 || fail "the console is still shown after the hand-over"
@@ -222,10 +222,13 @@ if console=$(wait_window '^MIRVO主控制台0.1$' 30); then
       fail "after the hand-over the focus is not on 启动服务: [$state]"
     wait_tray_icons 1 10 || fail "no tray icon docked after the load"
     check_geometry MIRVO服务端 96 302x311
+    click_control "$server" 1440 720 2535 270  # Return in 共享路径 starts nothing
+    xdotool key Return KP_Enter shift+Tab
     tray_round_trip MIRVO服务端 150 120
+    [ -e "$folder/rsyncd.conf" ] && fail "Return in 共享路径 started the daemon"
     [[ $trip_state == *" 启动服务" ]] || fail "back from the tray the focus is not on 启动服务: [$trip_state]"
-    # The focus is where the keys go: Space presses 启动服务.
-    xdotool key space
+    # The focus is where the keys go: Enter on the number pad presses 启动服务.
+    xdotool key KP_Enter
     sleep 0.5
     [ -n "$shots" ] && import -window "$server" "$shots/wine-server.png"
     if wait_file_lines "$folder/bin/recorded.txt" 1 15; then
@@ -284,7 +287,7 @@ echo "== 3. the end of the session"
 if open_from_console 600 840 MIRVO服务端; then
   server=$opened
   wait_tray_icons 1 10 || fail "no tray icon docked after the load"
-  click_control "$server" 600 3720 1335 495  # 启动服务
+  wait_state MIRVO服务端 '1 0 1 * 启动服务' 5 >/dev/null && xdotool key Return  # focused at open
   wait_file_lines "$folder/bin/recorded.txt" 1 15 || fail "the daemon was not started"
   rsync_exe_running || fail "no rsync.exe process runs after the start"
   answer=$(wine "$window_probe" endsession MIRVO服务端 2>/dev/null | tr -d '\r')

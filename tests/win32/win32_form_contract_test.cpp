@@ -1,6 +1,8 @@
 // The window adapters' contract, run against the Win32 windows (under Wine with a display).
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -328,6 +330,21 @@ TEST_F(Win32WindowTest, LabelsShowTheirTextWholeWithoutMoving) {
       EXPECT_LE(size.cx, RectOf(label).width);
     }
   }
+}
+
+// The shell lost the icon (Explorer restarted) and says so: the icon is there again.
+TEST_F(Win32WindowTest, TheIconIsAddedAgainWhenTheTaskbarIsCreatedAgain) {
+  const auto window = Make(layout::ServerLayout());
+  const NotifyIconRecord record = FillNotifyIconRecord(window->Frame(), "MIRVO服务端");
+  window->Frame().AddTrayIcon(record);
+  NOTIFYICONDATAW icon{};
+  icon.cbSize = NOTIFYICONDATAW_V1_SIZE, icon.hWnd = window->hwnd(), icon.uID = record.uID;
+  const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  SendMessageW(window->hwnd(), taskbarCreated, 0, 0);  // the icon is still there: no change
+  EXPECT_TRUE(window->Frame().ShowTrayMessage("MIRVO", "气球")) << "it has a balloon still";
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon) && !Shell_NotifyIconW(NIM_DELETE, &icon));
+  SendMessageW(window->hwnd(), taskbarCreated, 0, 0);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon)) << "the icon is there again";
 }
 
 }  // namespace mirvo::contract

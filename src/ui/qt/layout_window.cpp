@@ -66,7 +66,10 @@ QWidget* MakeControl(const ControlLayout& control, QWidget& window) {
     }
     case ControlKind::Button: {
       auto* button = new QPushButton(text, &window);
-      button->setAutoDefault(false);
+      // Return and Enter click the focused button, as Space does (a button in a plain window
+      // ignores them otherwise). This window is no dialog: it has no default button, so Return
+      // in a text box or on a check box clicks nothing.
+      button->setAutoDefault(true);
       return button;
     }
     case ControlKind::Image:

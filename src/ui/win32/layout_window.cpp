@@ -259,6 +259,19 @@ LRESULT LayoutWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (FocusToRestore() != hwnd_) SetFocus(FocusToRestore());
       return 0;
+    case DM_GETDEFID: {
+      // The dialog keys ask which button Return clicks. The focused push button, however it got
+      // the focus: left to the default, only a button reached by a Tab would be clicked, not the
+      // one given the focus when the window opens or comes back from the tray. Anywhere else
+      // Return clicks nothing (the id the keys fall back to is no control's).
+      const Win32Control* focused =
+          form_.ById(static_cast<std::uintptr_t>(GetDlgCtrlID(GetFocus())));
+      if (focused == nullptr || focused->hwnd != GetFocus() ||
+          focused->layout->kind != layout::ControlKind::Button) {
+        return 0;
+      }
+      return MAKELRESULT(form_.IdOf(*focused), DC_HASDEFID);
+    }
     case WM_CLOSE:
       if (!events_.OnCloseRequest()) Destroy();
       return 0;

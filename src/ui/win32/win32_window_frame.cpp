@@ -38,6 +38,13 @@ void CopyInto(const std::wstring& text, wchar_t (&field)[N]) {
   field[length] = L'\0';
 }
 
+// What the shell sends every top-level window when the taskbar is created again (Explorer
+// restarted after a crash or an update): every icon it showed is gone.
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
 }  // namespace
 
 std::uint32_t Win32WindowFrame::Handle() const {
@@ -91,6 +98,9 @@ bool Win32WindowFrame::TrayAvailable() const {
 }
 
 void Win32WindowFrame::AddTrayIcon(const NotifyIconRecord& record) {
+  // An elevated window would not receive the shell's message from the unelevated Explorer.
+  ChangeWindowMessageFilterEx(window_.hwnd(), TaskbarCreatedMessage(), MSGFLT_ALLOW, nullptr);
+  iconRecord_ = record;
   NOTIFYICONDATAW data = TrayData(window_.hwnd(), window_.Icon(), record);
   trayIconAdded_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
   trayIconId_ = record.uID;
@@ -100,6 +110,7 @@ void Win32WindowFrame::RemoveTrayIcon(const NotifyIconRecord& record) {
   NOTIFYICONDATAW data = TrayData(window_.hwnd(), window_.Icon(), record);
   Shell_NotifyIconW(NIM_DELETE, &data);
   trayIconAdded_ = false;
+  iconRecord_.reset();
 }
 
 bool Win32WindowFrame::ShowTrayMessage(std::string_view title, std::string_view text) {
@@ -127,6 +138,17 @@ void ExitProcessNow() {
 
 bool Win32WindowFrame::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   result = 0;
+  if (message == TaskbarCreatedMessage() && message != 0) {
+    // A window hidden in the tray stays hidden: the icon is its way back. The message also comes
+    // when the shell kept its icons (a new dpi on some systems): the add fails there, and the
+    // icon it kept is this one.
+    if (iconRecord_) {
+      NOTIFYICONDATAW data = TrayData(window_.hwnd(), window_.Icon(), *iconRecord_);
+      trayIconAdded_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE ||
+                       Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    }
+    return true;
+  }
   switch (message) {
     case kTrayCallbackMessage:
       OnTrayCallback(wParam, lParam);

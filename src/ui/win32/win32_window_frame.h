@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 
 #include "screens/native_window.h"
+#include "tray/notify_icon_record.h"
 #include "tray/window_frame.h"
 #include "ui/win32/layout_window.h"
 
@@ -47,6 +49,9 @@ class Win32WindowFrame final : public WindowFrame, public FrameMessages {
   // The icon the tray accepted, whose balloon a failure shows.
   bool trayIconAdded_ = false;
   UINT trayIconId_ = 0;
+  // The record the icon was added with, from the load to the close: a taskbar that starts again
+  // has lost the icon, and it is added again exactly as at the load.
+  std::optional<NotifyIconRecord> iconRecord_;
 };
 
 // Ends the process at once, by choice: what it started runs on (the stop command, a kept command
