@@ -1,8 +1,8 @@
 # The Windows build: cross-compiled with MinGW-w64, its tests run under Wine with a Chinese
 # locale so that the ANSI code page is 936, as on the systems MIRVO is made for.
 
-MIRVO_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 locales xvfb xauth xdotool trayer
-                        imagemagick)
+MIRVO_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 locales xvfb xauth openbox xdotool
+                        trayer imagemagick iproute2)
 MIRVO_WINDOWS_BUILD="$MIRVO_ROOT/build/windows"
 
 mirvo_windows_environment() {
