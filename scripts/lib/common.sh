@@ -12,7 +12,7 @@ MIRVO_BUILD_PACKAGES=(
 )
 MIRVO_PACKAGES=(
   "${MIRVO_BUILD_PACKAGES[@]}" libgtest-dev
-  xvfb xauth openbox xdotool trayer xterm x11-utils libx11-dev imagemagick iproute2
+  xvfb xauth openbox wmctrl xdotool trayer xterm x11-utils libx11-dev imagemagick iproute2
   fonts-wqy-zenhei
   locales procps util-linux passwd
   desktop-file-utils libglib2.0-bin libxml2-utils
