@@ -81,8 +81,17 @@ void ClientWindow::Enter(ScheduleState state) {
 }
 
 void ClientWindow::OnTransferNowClicked() {
-  Status started = StartTransfer(ReadTransferSettings(form_));
-  if (!started.ok()) ShowMessageOnce(started.error().message + "\r\n同步没有开始。");
+  if (Busy()) {
+    ShowMessageOnce("上一次同步还没有结束，这次同步没有开始。");
+    return;
+  }
+  const TransferSettings settings = ReadTransferSettings(form_);
+  Status usable = CheckTransferSettings(platform_, settings);
+  if (!usable.ok()) {
+    ShowMessageOnce(usable.error().message + "\r\n同步没有开始。");
+    return;
+  }
+  LookThenStart(settings, Origin::Click);
 }
 
 void ClientWindow::OnArmClicked() {
@@ -105,6 +114,15 @@ void ClientWindow::OnScheduleTick() {
   // The inputs are locked before they are read: every later tick starts the same transfer.
   Enter(ScheduleState::Repeating);
   const TransferSettings settings = ReadTransferSettings(form_);
+  if (Busy()) {
+    // Two transfers of the same folders at once would write the same files.
+    if (!busyTickLogged_) {
+      follower_.ReportSkippedTick(settings, "上一次同步还没有结束，这次定时同步没有开始。", false);
+    }
+    busyTickLogged_ = true;
+    return;
+  }
+  busyTickLogged_ = false;
   Status usable = CheckTransferSettings(platform_, settings);
   if (!usable.ok()) {
     // The inputs are locked from now on, so every later tick would be refused the same way.
@@ -112,18 +130,74 @@ void ClientWindow::OnScheduleTick() {
     ShowMessageOnce(usable.error().message + "\r\n定时同步已取消。");
     return;
   }
-  Status started = StartTransfer(settings);
-  if (!started.ok()) {
-    // What kept this transfer from starting (its password file cannot be written, rsync cannot
-    // be started) would keep every later one from starting too.
-    OnCancelClicked();
-    ShowMessageOnce(started.error().message + "\r\n定时同步已取消。");
-  }
+  LookThenStart(settings, Origin::Tick);
 }
 
-void ClientWindow::OnCancelClicked() { Enter(ScheduleState::Idle); }
+void ClientWindow::OnCancelClicked() {
+  // A tick's listing that has not ended yet starts nothing any more.
+  if (listing_ != nullptr && listing_->origin == Origin::Tick) DropListing();
+  Enter(ScheduleState::Idle);
+}
 
-void ClientWindow::OnClosing() { follower_.Abandon(); }
+void ClientWindow::OnClosing() {
+  DropListing();
+  follower_.Abandon();
+}
+
+void ClientWindow::LookThenStart(const TransferSettings& settings, Origin origin) {
+  if (!settings.DeleteExtraneous) return Start(settings, origin);
+  if (settings.PushToServer)
+    return Decide(settings, origin, LookAtLocalFolder(platform_, settings));
+  // A listing that cannot be started refuses nothing: the transfer fails the same way.
+  if (!WritePasswordFile(platform_, settings).ok()) return Start(settings, origin);
+  Result<std::shared_ptr<CommandWatch>> started = platform_.RunCommand(
+      ModuleListingCommand(settings, platform_.ProgramFolder()), WindowMode::Hidden);
+  if (!started.ok()) return Decide(settings, origin, SendingSide::Unknown);
+  listing_ = std::make_unique<Listing>(Listing{started.value(), settings, origin});
+  listing_->watch->OnEnded([this] { OnListingEnded(); });
+}
+
+void ClientWindow::OnListingEnded() {
+  if (listing_ == nullptr) return;
+  const Listing ended = std::move(*listing_);
+  listing_.reset();
+  Decide(ended.settings, ended.origin,
+         ReadModuleListing(ended.watch->ExitStatus(), ended.watch->ErrorOutput()));
+}
+
+void ClientWindow::DropListing() {
+  if (listing_ == nullptr) return;
+  listing_->watch->OnEnded([] {});
+  listing_.reset();
+}
+
+void ClientWindow::Decide(const TransferSettings& settings, Origin origin, SendingSide side) {
+  if (side == SendingSide::HasEntries || side == SendingSide::Unknown) {
+    if (origin == Origin::Tick) emptyTickAnnounced_ = false;
+    return Start(settings, origin);
+  }
+  if (origin == Origin::Click) {
+    if (form_.AskYesNo(EmptySideQuestion(settings, side), kMessageTitle)) Start(settings, origin);
+    return;
+  }
+  follower_.ReportSkippedTick(
+      settings, EmptySideText(settings, side) + "已勾选“删除多余文件”，这次定时同步没有开始。",
+      !emptyTickAnnounced_);
+  emptyTickAnnounced_ = true;
+}
+
+void ClientWindow::Start(const TransferSettings& settings, Origin origin) {
+  Status started = StartTransfer(settings);
+  if (started.ok()) return;
+  if (origin == Origin::Click) {
+    ShowMessageOnce(started.error().message + "\r\n同步没有开始。");
+    return;
+  }
+  // What kept this transfer from starting (its password file cannot be written, rsync cannot
+  // be started) would keep every later one from starting too.
+  OnCancelClicked();
+  ShowMessageOnce(started.error().message + "\r\n定时同步已取消。");
+}
 
 Status ClientWindow::StartTransfer(const TransferSettings& settings) {
   // A transfer that starts and then fails leaves the schedule armed: the next tick may succeed.

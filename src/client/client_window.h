@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "client/sending_side.h"
 #include "client/transfer_follower.h"
 #include "client/transfer_settings.h"
 #include "foundation/form.h"
@@ -22,7 +24,10 @@ TransferSettings ReadTransferSettings(const Form& form);
 enum class ScheduleState { Idle, Armed, Repeating };
 
 // The logic of the client window: a transfer now, and the schedule driven by the window's timer.
-// Every transfer it starts is followed to its end; a failure is told through the notifier.
+// Every transfer it starts is followed to its end; a failure is told through the notifier. One
+// transfer runs at a time: a click or a tick while the last one runs starts nothing. Before a
+// transfer with 删除多余文件, its sending side is looked at (the module through a hidden listing
+// whose end arrives as an event): an empty one is asked about after a click and skipped on a tick.
 class ClientWindow {
  public:
   ClientWindow(Form& form, Platform& platform, TransferNotifier& notifier);
@@ -37,7 +42,20 @@ class ClientWindow {
   ScheduleState State() const { return state_; }
 
  private:
+  enum class Origin { Click, Tick };
+  struct Listing {
+    std::shared_ptr<CommandWatch> watch;
+    TransferSettings settings;
+    Origin origin;
+  };
+
   void Enter(ScheduleState state);
+  bool Busy() const { return listing_ != nullptr || follower_.Running(); }
+  void LookThenStart(const TransferSettings& settings, Origin origin);
+  void OnListingEnded();
+  void DropListing();
+  void Decide(const TransferSettings& settings, Origin origin, SendingSide side);
+  void Start(const TransferSettings& settings, Origin origin);
   Status StartTransfer(const TransferSettings& settings);
   void ShowMessageOnce(const std::string& text);
 
@@ -45,7 +63,10 @@ class ClientWindow {
   Platform& platform_;
   TransferFollower follower_;
   ScheduleState state_ = ScheduleState::Idle;
-  bool showingMessage_ = false;  // a tick during an open message box does not open another
+  std::unique_ptr<Listing> listing_;  // the module listed before a pull with 删除多余文件
+  bool showingMessage_ = false;       // a tick during an open message box does not open another
+  bool busyTickLogged_ = false;       // within a run of ticks that found the last transfer running
+  bool emptyTickAnnounced_ = false;   // within a run of ticks that found the sending side empty
 };
 
 }  // namespace mirvo

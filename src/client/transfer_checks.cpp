@@ -1,5 +1,6 @@
 #include "client/transfer_checks.h"
 
+#include "client/sending_side.h"
 #include "client/transfer_command.h"
 #include "foundation/input_checks.h"
 #include "foundation/text_file.h"
@@ -25,7 +26,7 @@ Status CheckTransferSettings(const Platform& platform, const TransferSettings& s
     status = CheckAnsiField(platform, "密码", settings.Password);
     if (!status.ok()) return status;
   }
-  return Status::Ok();
+  return CheckMirrorFolder(platform, settings);
 }
 
 }  // namespace mirvo

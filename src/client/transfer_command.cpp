@@ -38,20 +38,23 @@ std::string BuildTransferCommand(const TransferSettings& settings, const std::st
   return InterpreterLine(settings.KeepConsole ? "/k" : "/c", rest);
 }
 
+Status WritePasswordFile(Platform& platform, const TransferSettings& settings) {
+  if (!settings.Authenticate) return Status::Ok();
+  Status fits = CheckAnsiField(platform, "密码", settings.Password);
+  if (!fits.ok()) return fits;
+  // rsync refuses a password file that others can read.
+  return WriteTextFile(platform, platform.ProgramFolder() + std::string(kClientSecretsName),
+                       settings.Password, FileAccess::Private);
+}
+
 Result<std::shared_ptr<CommandWatch>> RunTransfer(Platform& platform,
                                                   const TransferSettings& settings) {
-  const std::string folder = platform.ProgramFolder();
   Status usable = CheckTransferSettings(platform, settings);
   if (!usable.ok()) return usable.error();
-  if (settings.Authenticate) {
-    Status fits = CheckAnsiField(platform, "密码", settings.Password);
-    if (!fits.ok()) return fits.error();
-    // rsync refuses a password file that others can read.
-    Status written = WriteTextFile(platform, folder + std::string(kClientSecretsName),
-                                   settings.Password, FileAccess::Private);
-    if (!written.ok()) return written.error();
-  }
-  return platform.RunCommand(BuildTransferCommand(settings, folder), WindowMode::NormalFocus);
+  Status written = WritePasswordFile(platform, settings);
+  if (!written.ok()) return written.error();
+  return platform.RunCommand(BuildTransferCommand(settings, platform.ProgramFolder()),
+                             WindowMode::NormalFocus);
 }
 
 }  // namespace mirvo

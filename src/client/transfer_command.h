@@ -17,6 +17,9 @@ std::string RemoteOperand(const TransferSettings& settings);
 // or be read by cmd.exe as operators are quoted; the password itself is never part of the line.
 std::string BuildTransferCommand(const TransferSettings& settings, const std::string& folder);
 
+// Writes rsync.secrets (readable by this user alone) when authentication is on; else nothing.
+Status WritePasswordFile(Platform& platform, const TransferSettings& settings);
+
 // One transfer: writes rsync.secrets when authentication is on, then starts the command in a
 // window of its own and returns at once with the watch of the started command, whose exit status
 // is rsync's. A password file that cannot be written starts nothing.

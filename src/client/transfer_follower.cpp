@@ -58,6 +58,13 @@ void TransferFollower::Abandon() {
   running_.clear();
 }
 
+void TransferFollower::ReportSkippedTick(const TransferSettings& settings, std::string_view why,
+                                         bool announce) {
+  Status logged = log_.Append(SkippedTickLogLine(platform_.LocalTimestamp(), settings, why));
+  if (announce) notifier_.AnnounceFailure(kTransferNoticeTitle, why);
+  TellLogProblem(logged);
+}
+
 void TransferFollower::Report(const TransferSettings& settings, int status) {
   const std::string loaderFailure = ExplainLoaderFailure(platform_, status);
   Status logged =
@@ -75,6 +82,10 @@ void TransferFollower::Report(const TransferSettings& settings, int status) {
     }
   }
 
+  TellLogProblem(logged);
+}
+
+void TransferFollower::TellLogProblem(const Status& logged) {
   // Told once; a log that can be written again and fails later is told again.
   if (logged.ok()) {
     logProblemTold_ = false;

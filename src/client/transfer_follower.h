@@ -36,6 +36,11 @@ class TransferFollower {
   TransferFollower& operator=(const TransferFollower&) = delete;
 
   void Follow(std::shared_ptr<CommandWatch> watch, const TransferSettings& settings);
+  // True while a transfer it follows has not ended.
+  bool Running() const { return !running_.empty(); }
+  // A tick of the schedule that started nothing: a line of the log, and, when `announce`, a
+  // notice (the first of a run of such ticks is announced, the rest only logged).
+  void ReportSkippedTick(const TransferSettings& settings, std::string_view why, bool announce);
   // Forgets every transfer without a word: the window is closing and ends them itself.
   void Abandon();
 
@@ -48,6 +53,7 @@ class TransferFollower {
 
   void OnEnded(std::uint64_t id);
   void Report(const TransferSettings& settings, int status);
+  void TellLogProblem(const Status& logged);
 
   Platform& platform_;
   TransferNotifier& notifier_;

@@ -16,19 +16,30 @@ std::string Field(std::string_view text) {
   return field;
 }
 
-}  // namespace
-
-std::string TransferLogLine(std::string_view timestamp, const TransferSettings& settings,
-                            int status, std::string_view meaning) {
+std::string LogLine(std::string_view timestamp, const TransferSettings& settings,
+                    std::string_view outcome, std::string_view meaning) {
   std::string line = Field(timestamp);
   line += '\t';
   line += settings.PushToServer ? "推送" : "拉取";
   line += '\t' + Field(settings.LocalFolder);
   line += '\t' + Field(RemoteOperand(settings));
-  line += '\t' + StatusNumber(status);
-  line += '\t' + (meaning.empty() ? RsyncExitMeaning(status) : Field(meaning));
+  line += '\t' + std::string(outcome);
+  line += '\t' + Field(meaning);
   line += "\r\n";
   return line;
+}
+
+}  // namespace
+
+std::string TransferLogLine(std::string_view timestamp, const TransferSettings& settings,
+                            int status, std::string_view meaning) {
+  return LogLine(timestamp, settings, StatusNumber(status),
+                 meaning.empty() ? RsyncExitMeaning(status) : std::string(meaning));
+}
+
+std::string SkippedTickLogLine(std::string_view timestamp, const TransferSettings& settings,
+                               std::string_view why) {
+  return LogLine(timestamp, settings, "跳过", why);
 }
 
 TransferLog::TransferLog(Platform& platform) : platform_(platform) {}

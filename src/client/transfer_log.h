@@ -21,6 +21,10 @@ inline constexpr std::uint64_t kTransferLogBound = 1024 * 1024;
 std::string TransferLogLine(std::string_view timestamp, const TransferSettings& settings,
                             int status, std::string_view meaning = {});
 
+// The line of a tick that started nothing: "跳过" where the exit status stands, then why.
+std::string SkippedTickLogLine(std::string_view timestamp, const TransferSettings& settings,
+                               std::string_view why);
+
 // mirvo-transfers.log in the program folder: appended to, never rewritten. When a line would take
 // it past kTransferLogBound, it first becomes mirvo-transfers.log.1 (replacing an older one).
 class TransferLog {

@@ -21,6 +21,9 @@ class Form {
   virtual void SetTimerInterval(std::string_view timer, std::int32_t milliseconds) = 0;
   // An information message box with one OK button; returns when it is dismissed.
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
+  // A warning that asks, with the buttons 是 and 否; 否 is the default, so that Return (or the
+  // box closed) answers it. True only for 是.
+  virtual bool AskYesNo(std::string_view text, std::string_view title) = 0;
 };
 
 }  // namespace mirvo

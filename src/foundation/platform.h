@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/folder_paths.h"
 #include "foundation/result.h"
 
 namespace mirvo {
@@ -19,6 +20,13 @@ enum class WindowMode {
 // Who may read a file the program writes. Secrets are Private (mode 0600 on POSIX), because rsync
 // refuses a secrets or password file that others can read.
 enum class FileAccess { Normal, Private };
+
+// What a local folder holds, seen as the sending side of a transfer.
+enum class FolderContent {
+  Missing,     // nothing of that name, or a drive that is not there
+  Empty,       // a folder without a single entry
+  HasEntries,  // a folder with at least one entry, a file, or a folder that cannot be read
+};
 
 // A started command, watched without waiting on it.
 class CommandWatch {
@@ -57,6 +65,16 @@ class Platform {
   // The folder of the system's own DLLs (C:\Windows\system32), where the Windows loader also
   // looks for a DLL a program imports; empty where there is none (Linux).
   virtual std::string SystemFolder() const = 0;
+  // How this system spells and compares folders.
+  virtual PathStyle FolderStyle() const = 0;
+  // A folder as typed in a window, where rsync would find it: absolute, with "." and ".." taken
+  // out and the links of the part that exists followed; the part that does not exist yet is kept
+  // as typed. On Linux the typed text is read as the rsync launcher reads it.
+  virtual std::string ResolveFolder(const std::string& typed) const = 0;
+  // The user's home folder; empty when the system does not say.
+  virtual std::string HomeFolder() const = 0;
+  // Whether a folder typed in a window exists and holds anything.
+  virtual FolderContent LookAtFolder(const std::string& typed) const = 0;
   // Creates or truncates the file and writes exactly these bytes.
   virtual Status WriteFileBytes(const std::string& path, std::string_view bytes,
                                 FileAccess access) = 0;

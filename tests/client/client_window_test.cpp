@@ -96,6 +96,7 @@ TEST(ClientWindow, ArmedWindowStillTakesEditsAndTransfersByHand) {
   c.window.OnArmClicked();
   c.window.OnTransferNowClicked();
   EXPECT_EQ(c.State(), ScheduleState::Armed);
+  c.platform.watches[0]->End(0);
   c.form.checks["推送到服务端"] = true;  // edited before the first tick
   c.form.calls.clear();
   c.platform.events.clear();
@@ -119,7 +120,10 @@ TEST(ClientWindow, EveryTickStartsTheSameTransfer) {
   Client c;
   c.form.checks["用户认证"] = true;
   c.window.OnArmClicked();
-  for (int i = 0; i < 3; ++i) c.window.OnScheduleTick();
+  for (int i = 0; i < 3; ++i) {
+    c.window.OnScheduleTick();
+    c.platform.watches.back()->End(0);
+  }
   EXPECT_EQ(c.State(), ScheduleState::Repeating);
   ASSERT_EQ(c.platform.commands.size(), 3u);
   EXPECT_EQ(c.platform.commands[2].line, c.platform.commands[0].line);
@@ -243,6 +247,140 @@ TEST(ClientWindow, FollowsEveryTransferItStartsToItsEnd) {
     // A transfer that ran and failed leaves the schedule as it was.
     EXPECT_EQ(c.State(), k.start == Start::Tick ? ScheduleState::Repeating : ScheduleState::Idle);
     EXPECT_TRUE(c.form.messages.empty()) << "the notifier tells failures, not the window";
+  }
+}
+
+// Before a transfer with 删除多余文件 the sending side is looked at: the local folder of a push,
+// the module of a pull through a hidden listing. Empty or missing: a click asks (否 starts
+// nothing), a tick is skipped, logged, and announced once per run of such ticks.
+TEST(ClientWindow, AnEmptySendingSideIsAskedAboutOnAClickAndSkippedOnATick) {
+  const std::string listed = "drwxr-xr-x          4,096 2026/12/13 13:07:09 .\n";
+  const std::string aFile = "-rw-r--r--              3 2026/12/13 13:07:09 a.txt\n";
+  struct Case {
+    const char* name;
+    bool push, tick, answerYes;
+    FolderContent local;  // push: the local folder
+    int listingStatus;    // pull: how the listing ended, and what it printed
+    std::string listing;
+    int transfers, questions, skippedLines;
+    const char* said = "";  // in the question or the notice
+  } cases[] = {
+      {"push, empty, 否", true, false, false, FolderContent::Empty, 0, "", 0, 1, 0,
+       "本地目录 c:\\test "
+       "是空的。已勾选“删除多余文件”，推送会删除服务端模块“test”中文件夹“test”里的全部文件。仍要同"
+       "步吗？"},
+      {"push, missing, 是", true, false, true, FolderContent::Missing, 0, "", 1, 1, 0, "不存在"},
+      {"push, has files", true, false, false, FolderContent::HasEntries, 0, "", 1, 0, 0},
+      {"push, empty, ticks", true, true, false, FolderContent::Empty, 0, "", 0, 0, 2, "是空的"},
+      {"pull, empty module, 否",
+       false,
+       false,
+       false,
+       {},
+       0,
+       listed,
+       0,
+       1,
+       0,
+       "服务端的模块“test”是空的。已勾选“删除多余文件”，拉取会删除本地目录 c:\\test "
+       "中的全部文件。"},
+      {"pull, empty module, ticks", false, true, false, {}, 0, listed, 0, 0, 2, "模块“test”是空的"},
+      {"pull, module has files, ticks", false, true, false, {}, 0, listed + aFile, 2, 0, 0},
+      {"pull, listing failed", false, false, false, {}, 5, "@ERROR: auth failed", 1, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Client c;
+    c.form.checks["删除多余文件"] = true;
+    c.form.checks["推送到服务端"] = k.push;
+    c.form.answerYes = k.answerYes;
+    c.platform.folderContent["c:\\test"] = k.local;
+    if (k.tick) c.window.OnArmClicked();
+    for (int i = 0; i < (k.tick ? 2 : 1); ++i) {
+      const std::size_t before = c.platform.watches.size();
+      k.tick ? c.window.OnScheduleTick() : c.window.OnTransferNowClicked();
+      if (!k.push) {
+        ASSERT_EQ(
+            c.platform.commands[before].line,
+            "cmd.exe /c D:\\Tools\\Sync\\bin\\rsync --list-only --msgs2stderr --contimeout=15 "
+            "--timeout=30 --port=873 test@127.0.0.1::test");
+        ASSERT_EQ(c.platform.commands[before].mode, WindowMode::Hidden);
+        c.platform.watches[before]->errorOutput = k.listing;
+        c.platform.watches[before]->End(k.listingStatus);
+      }
+      for (auto& watch : c.platform.watches) {
+        if (!watch->ended) watch->End(0);  // the transfer, before the next tick
+      }
+    }
+    const auto transfers =
+        std::count_if(c.platform.commands.begin(), c.platform.commands.end(),
+                      [](auto& run) { return run.mode == WindowMode::NormalFocus; });
+    EXPECT_EQ(transfers, k.transfers);
+    ASSERT_EQ(c.form.questions.size(), static_cast<std::size_t>(k.questions));
+    const std::string& log = c.platform.files["D:\\Tools\\Sync\\mirvo-transfers.log"].bytes;
+    std::size_t skipped = 0;
+    for (std::size_t at = 0; (at = log.find("\t跳过\t", at)) != std::string::npos; ++at) ++skipped;
+    EXPECT_EQ(skipped, static_cast<std::size_t>(k.skippedLines)) << log;
+    EXPECT_EQ(c.notifier.notices.size(), k.skippedLines > 0 ? 1u : 0u) << "once per run";
+    const std::string told = k.questions      ? c.form.questions[0].text
+                             : k.skippedLines ? c.notifier.notices[0].text
+                                              : "";
+    EXPECT_NE(told.find(k.said), std::string::npos) << told;
+  }
+}
+
+TEST(ClientWindow, NothingStartsWhileTheLastTransferStillRuns) {
+  Client c;
+  c.window.OnTransferNowClicked();
+  c.window.OnTransferNowClicked();
+  ASSERT_EQ(c.form.messages.size(), 1u);
+  EXPECT_NE(c.form.messages[0].text.find("上一次同步还没有结束"), std::string::npos);
+  c.window.OnArmClicked();
+  for (int i = 0; i < 3; ++i) c.window.OnScheduleTick();
+  EXPECT_EQ(c.platform.commands.size(), 1u);
+  const std::string& log = c.platform.files["D:\\Tools\\Sync\\mirvo-transfers.log"].bytes;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "one line per run of such ticks";
+  c.platform.watches[0]->End(0);
+  c.window.OnScheduleTick();
+  EXPECT_EQ(c.platform.commands.size(), 2u);
+}
+
+// A pull with 删除多余文件 deletes what the module lacks: never into a root, the home folder, or
+// the folder that holds MIRVO, however it is spelt or reached.
+TEST(ClientWindow, APullThatWouldMirrorIntoMirvosOwnPlaceIsRefused) {
+  struct Case {
+    const char* local;
+    bool push, remove;
+    const char* why;  // empty: accepted
+  } cases[] = {
+      {"C:\\", false, true, "是磁盘的根目录"},
+      {"c:\\users\\张三\\", false, true, "是用户的主文件夹"},
+      {"D:\\Tools\\Sync\\bin\\..", false, true, "是 MIRVO 的程序文件夹"},
+      {"d:\\TOOLS", false, true, "包含 MIRVO 的程序文件夹"},
+      {"E:\\同步", false, true, "包含 MIRVO 的程序文件夹"},  // a link to D:\Tools
+      {"D:\\Tools\\Sync2", false, true, ""},
+      {"C:\\", true, true, ""},    // a push deletes nothing here
+      {"C:\\", false, false, ""},  // nor does a pull without 删除多余文件
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.local);
+    Client c;
+    c.platform.links["E:\\同步"] = "D:\\Tools";
+    c.form.texts["目的目录"] = k.local;
+    c.form.checks["推送到服务端"] = k.push;
+    c.form.checks["删除多余文件"] = k.remove;
+    for (auto click : {&ClientWindow::OnTransferNowClicked, &ClientWindow::OnArmClicked}) {
+      (c.window.*click)();
+    }
+    const bool refused = *k.why != '\0';
+    ASSERT_EQ(c.form.messages.size(), refused ? 2u : 0u);
+    EXPECT_EQ(c.platform.commands.size(), refused ? 0u : 1u);  // the transfer, or the listing
+    EXPECT_EQ(c.State(), refused ? ScheduleState::Idle : ScheduleState::Armed);
+    if (refused) {
+      EXPECT_EQ(c.form.messages[0].text.rfind("本地目录 " + std::string(k.local) + " " + k.why, 0),
+                0u)
+          << c.form.messages[0].text;
+    }
   }
 }
 

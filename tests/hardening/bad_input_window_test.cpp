@@ -208,6 +208,7 @@ TEST_F(BadInputTest, ClientWindowTransfersExactlyOrRefusesNamingTheField) {
         client.SetText(field, value.text);
         client.Check("用户认证")->setChecked(field == "用户名" || field == "密码");
         PlantOldFiles({"rsync.secrets"});
+        platform.EndAll();
         platform.commands.clear();
         messages.texts.clear();
 

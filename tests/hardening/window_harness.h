@@ -39,12 +39,20 @@ class RecordingPlatform : public PosixPlatform {
     // nothing to end, ends at once.
     auto watch = std::make_shared<testing::FakeWatch>();
     watch->ended = commandLine == StopDaemonCommand;
+    watches.push_back(watch);
     return std::shared_ptr<CommandWatch>(watch);
+  }
+  // Ends every command still "running", so that the client window starts its next transfer.
+  void EndAll() {
+    for (auto& watch : watches) {
+      if (!watch->ended) watch->End(0);
+    }
   }
   // Nothing recorded runs: no rsync.exe of the test's, no daemon on a port.
   bool ImageRunning(const std::string&) const override { return false; }
   bool PortAccepts(int) const override { return false; }
   std::vector<Command> commands;
+  std::vector<std::shared_ptr<testing::FakeWatch>> watches;
 };
 
 // Answers every message box as soon as it opens and keeps its text: the windows' messages are
@@ -56,7 +64,8 @@ class MessageCatcher {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
       texts.push_back(ui::ToUtf8(box->text()));
-      box->button(QMessageBox::Ok)->click();
+      QAbstractButton* answer = box->button(QMessageBox::Ok);
+      box->button(answer != nullptr ? QMessageBox::Ok : QMessageBox::No)->click();
     });
     timer_.start(5);
   }

@@ -152,6 +152,7 @@ TEST_F(ScreenNavigatorTest, ClicksAndTicksReachTheirWindowsLogic) {
   client.form.texts[std::string(names::client::kServerAddress)] = "127.0.0.1";
   client.events.OnClick(names::client::kTransferNow);
   EXPECT_TRUE(Ran("127.0.0.1::test"));
+  platform.watches.back()->End(0);
   client.events.OnClick(names::client::kArm);
   EXPECT_FALSE(client.form.visible.at(std::string(names::client::kArm)));
   const std::size_t before = platform.commands.size();

@@ -86,6 +86,12 @@ class FakeForm : public Form {
     messages.push_back({std::string(text), std::string(title)});
     if (onMessage) onMessage();
   }
+  bool AskYesNo(std::string_view text, std::string_view title) override {
+    Record("ask " + std::string(title) + "|" + std::string(text));
+    questions.push_back({std::string(text), std::string(title)});
+    if (onMessage) onMessage();
+    return answerYes;
+  }
 
   // The recorded calls that start with one of the prefixes, in order.
   std::vector<std::string> CallsStartingWith(std::initializer_list<std::string> prefixes) const {
@@ -112,6 +118,8 @@ class FakeForm : public Form {
   std::map<std::string, bool> visible;
   std::map<std::string, std::int32_t> intervals;
   std::vector<Message> messages;
+  std::vector<Message> questions;
+  bool answerYes = false;           // what every question is answered
   std::function<void()> onMessage;  // runs while the message is "open", e.g. to deliver a tick
   mutable std::vector<std::string> calls;
   std::vector<std::string>* log = nullptr;

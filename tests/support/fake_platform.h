@@ -30,6 +30,16 @@ class FakePlatform : public Platform {
     return files.count(path) != 0 && hidden.count(path) == 0;
   }
   std::string SystemFolder() const override { return systemFolder; }
+  PathStyle FolderStyle() const override { return PathStyle::Windows; }
+  std::string ResolveFolder(const std::string& typed) const override {
+    auto it = links.find(typed);
+    return it == links.end() ? typed : it->second;
+  }
+  std::string HomeFolder() const override { return home; }
+  FolderContent LookAtFolder(const std::string& typed) const override {
+    auto it = folderContent.find(typed);
+    return it == folderContent.end() ? FolderContent::HasEntries : it->second;
+  }
   Status WriteFileBytes(const std::string& path, std::string_view bytes,
                         FileAccess access) override {
     events.push_back("write " + path);
@@ -102,8 +112,11 @@ class FakePlatform : public Platform {
   std::string folder;
   std::string systemFolder = "C:\\Windows\\system32";
   std::map<std::string, StoredFile> files;
-  std::set<std::string> hidden;            // found by nobody, like a hidden file
-  std::set<std::string> unwritable;        // writes fail, as in a read-only folder
+  std::string home = "C:\\Users\\张三";
+  std::map<std::string, std::string> links;            // typed folder → where it resolves to
+  std::map<std::string, FolderContent> folderContent;  // HasEntries unless listed
+  std::set<std::string> hidden;                        // found by nobody, like a hidden file
+  std::set<std::string> unwritable;                    // writes fail, as in a read-only folder
   std::set<std::string> vanishAfterWrite;  // writes "succeed" but the file is not found after
   std::set<std::string> unreadable;        // its size cannot be read
   std::string timestamp = "2026-12-09T20:01:02+08:00";

@@ -89,7 +89,13 @@ TEST_F(QtNavigatorTest, ClientButtonsAndTimerReachTheirLogic) {
   Button("客户端", "定时同步")->click();
   EXPECT_FALSE(Button("客户端", "定时同步")->isVisible());
   EXPECT_TRUE(Button("客户端", "取消定时")->isVisible());
-  ASSERT_TRUE(ProcessUntil([&] { return platform.commands.size() >= 3; }));
+  // Each transfer ends before the next tick, which would otherwise start nothing.
+  ASSERT_TRUE(ProcessUntil([&] {
+    for (auto& watch : platform.watches) {
+      if (!watch->ended) watch->End(0);
+    }
+    return platform.commands.size() >= 3;
+  }));
   EXPECT_FALSE(client.findChild<QLineEdit*>("服务端IP")->isEnabled());
   EXPECT_FALSE(Button("客户端", "开始同步")->isEnabled());
 

@@ -21,6 +21,10 @@ class Win32Platform : public Platform {
   std::string ProgramFolder() const override;
   bool FileExists(const std::string& path) const override;
   std::string SystemFolder() const override;
+  PathStyle FolderStyle() const override;
+  std::string ResolveFolder(const std::string& typed) const override;
+  std::string HomeFolder() const override;
+  FolderContent LookAtFolder(const std::string& typed) const override;
   Status WriteFileBytes(const std::string& path, std::string_view bytes,
                         FileAccess access) override;
   Result<std::string> ReadFileBytes(const std::string& path) const override;

@@ -123,4 +123,18 @@ void QtForm::ShowMessage(std::string_view text, std::string_view title) {
   box.exec();
 }
 
+bool QtForm::AskYesNo(std::string_view text, std::string_view title) {
+  QWidget* parent =
+      layout::MessageBoxHasOwner(window_.isVisible(), window_.isMinimized()) ? &window_ : nullptr;
+  QMessageBox box(QMessageBox::Warning, ToQString(title), ToDisplayText(text),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  // The words the Windows build shows, whatever translations the system has.
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace mirvo::ui

@@ -164,4 +164,12 @@ void Win32Form::ShowMessage(std::string_view text, std::string_view title) {
               MB_OK | MB_ICONINFORMATION | (owned ? 0 : MB_TASKMODAL));
 }
 
+bool Win32Form::AskYesNo(std::string_view text, std::string_view title) {
+  const bool owned =
+      layout::MessageBoxHasOwner(IsWindowVisible(window_) != FALSE, IsIconic(window_) != FALSE);
+  return MessageBoxW(owned ? window_ : nullptr, Widen(text).c_str(), Widen(title).c_str(),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | (owned ? 0 : MB_TASKMODAL)) ==
+         IDYES;
+}
+
 }  // namespace mirvo::win32

@@ -58,6 +58,7 @@ class Win32Form final : public Form {
   void SetVisible(std::string_view control, bool visible) override;
   void SetTimerInterval(std::string_view timer, std::int32_t milliseconds) override;
   void ShowMessage(std::string_view text, std::string_view title) override;
+  bool AskYesNo(std::string_view text, std::string_view title) override;
 
  private:
   // The control with this name, or nullptr after reporting the name as unknown to the call.
