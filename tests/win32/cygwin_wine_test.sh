@@ -40,8 +40,9 @@ open_window() {
   local desktop=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/Desktop
   # Wine may link the desktop to the Linux user's own: this prefix gets a folder of its own.
   [ ! -L "$desktop" ] || rm "$desktop"
-  mkdir -p "$desktop/$1" && (cd "$desktop/$1" && cmake -E tar xf "$rsync_zip") ||
-    fail "the zip did not unpack into $1"
+  # The zip's names are UTF-8, whatever locale the test runs in.
+  mkdir -p "$desktop/$1" && (cd "$desktop/$1" && LC_ALL=C.UTF-8 cmake -E tar xf "$rsync_zip") ||
+    { fail "the zip did not unpack into $1"; finish_session; }
   program=$desktop/$1/MIRVO
   log=$program/mirvo-transfers.log
   for missing in "${@:4}"; do rm "$program/bin/$missing"; done

@@ -9,7 +9,7 @@ work=$(mktemp -d) && trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-(cd "$work" && cmake -E tar xf "$zip") || fail "the zip does not unpack"
+(cd "$work" && LC_ALL=C.UTF-8 cmake -E tar xf "$zip") || fail "the zip does not unpack"
 dlls="cygwin1.dll cygcrypto-1.1.dll cygiconv-2.dll cyglz4-1.dll cygzstd-1.dll cygxxhash-0.dll cygz.dll"
 texts="GPL-3.txt LGPL-3.txt LGPL-2.1.txt OpenSSL-1.1.txt lz4-BSD-2-Clause.txt zstd-BSD-3-Clause.txt
        xxhash-BSD-2-Clause.txt zlib.txt"
