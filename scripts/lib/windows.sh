@@ -21,13 +21,19 @@ mirvo_windows_environment() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
-# Every step is checked here, as in mirvo_build_linux.
+# Every step is checked here, as in mirvo_build_linux. With MIRVO_CYGWIN_RSYNC naming a folder with
+# Cygwin's rsync.exe, the build also makes the zip with rsync inside (MIRVO_RSYNC_BIN).
 mirvo_build_windows() {
   mirvo_install_missing "${MIRVO_WINDOWS_PACKAGES[@]}" || return 1
   mirvo_windows_environment || return 1
+  local rsync_bin=""
+  if [ -f "${MIRVO_CYGWIN_RSYNC:-}/rsync.exe" ]; then
+    rsync_bin=$(cd "$MIRVO_CYGWIN_RSYNC" && pwd)
+  fi
   cmake -S "$MIRVO_ROOT" -B "$MIRVO_WINDOWS_BUILD" \
     -DCMAKE_TOOLCHAIN_FILE="$MIRVO_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DMIRVO_WERROR=ON >/dev/null || return 1
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DMIRVO_WERROR=ON -DMIRVO_RSYNC_BIN="$rsync_bin" >/dev/null ||
+    return 1
   cmake --build "$MIRVO_WINDOWS_BUILD" -j "$MIRVO_JOBS" || return 1
   cmake --build "$MIRVO_WINDOWS_BUILD" --target package_zip || return 1
 }

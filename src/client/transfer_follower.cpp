@@ -75,10 +75,11 @@ void TransferFollower::Report(const TransferSettings& settings, int status) {
     announced_.erase(route);
   } else if (!ClosedWithItsWindow(status)) {
     // A window the user closed showed what rsync printed: that end is only logged.
+    std::string text = FailureText(settings, status, loaderFailure);
     auto last = announced_.find(route);
-    if (last == announced_.end() || last->second != status) {
-      announced_[route] = status;
-      notifier_.AnnounceFailure(kTransferNoticeTitle, FailureText(settings, status, loaderFailure));
+    if (last == announced_.end() || last->second != text) {
+      notifier_.AnnounceFailure(kTransferNoticeTitle, text);
+      announced_[route] = std::move(text);
     }
   }
 

@@ -26,7 +26,8 @@ class TransferNotifier {
 
 // Follows every transfer the client window started until it ends: each end is one line of the
 // result log, and a failure is announced, once for the same failure repeated on the same route
-// until a transfer on that route succeeds again. Each end arrives as an event from the platform,
+// until a transfer on that route succeeds again; a failure whose text differs (another status, or
+// other DLLs missing) is announced again. Each end arrives as an event from the platform,
 // so that nothing ticks while a transfer runs or the program waits in the tray.
 class TransferFollower {
  public:
@@ -60,7 +61,7 @@ class TransferFollower {
   TransferLog log_;
   std::vector<Followed> running_;
   std::uint64_t nextId_ = 0;
-  std::map<std::string, int> announced_;  // route → the failing status announced last
+  std::map<std::string, std::string> announced_;  // route → the failure text announced last
   bool logProblemTold_ = false;
 };
 

@@ -44,75 +44,82 @@ struct Section {
 // Where the bytes of a relative virtual address lie in the file.
 class AddressMap {
  public:
-  AddressMap(std::string_view file, std::vector<Section> sections, std::uint32_t headerSize)
-      : file_(file), sections_(std::move(sections)), headerSize_(headerSize) {}
+  AddressMap(const ReadFileAt& read, std::vector<Section> sections, std::uint32_t headerSize)
+      : read_(read), sections_(std::move(sections)), headerSize_(headerSize) {}
 
-  // The file's bytes from the address to the end of the section that holds it; nothing when no
-  // section's bytes in the file hold it.
-  std::optional<std::string_view> From(std::uint32_t address) const {
+  // At most `length` of the file's bytes from the address to the end of the section that holds
+  // it (fewer where the file ends first); nothing when no section's bytes in the file hold it.
+  std::optional<std::string> Read(std::uint32_t address, std::size_t length) const {
     for (const Section& s : sections_) {
       if (address < s.address || address - s.address >= s.rawSize) continue;
-      const std::uint64_t begin = std::uint64_t{s.rawOffset} + (address - s.address);
-      const std::uint64_t end =
-          std::min<std::uint64_t>(std::uint64_t{s.rawOffset} + s.rawSize, file_.size());
-      if (begin >= end) return std::nullopt;
-      return file_.substr(begin, end - begin);
+      const std::uint64_t offset = address - s.address;
+      return Bytes(std::uint64_t{s.rawOffset} + offset, std::min<std::uint64_t>(
+                                                             length, s.rawSize - offset));
     }
     // The headers are mapped as they lie in the file.
-    const std::uint64_t headerEnd = std::min<std::uint64_t>(headerSize_, file_.size());
-    if (address < headerEnd) return file_.substr(address, headerEnd - address);
+    if (address < headerSize_) {
+      return Bytes(address, std::min<std::uint64_t>(length, headerSize_ - address));
+    }
     return std::nullopt;
   }
 
  private:
-  std::string_view file_;
+  std::optional<std::string> Bytes(std::uint64_t offset, std::uint64_t length) const {
+    std::optional<std::string> bytes = read_(offset, static_cast<std::size_t>(length));
+    if (!bytes || bytes->empty()) return std::nullopt;
+    return bytes;
+  }
+
+  const ReadFileAt& read_;
   std::vector<Section> sections_;
   std::uint32_t headerSize_;
 };
 
-// A DLL's name: printable ASCII up to its NUL, which must lie inside the same bytes.
+// A DLL's name: printable ASCII up to its NUL, which must lie inside the same section.
 std::optional<std::string> NameAt(const AddressMap& map, std::uint32_t address) {
-  std::optional<std::string_view> bytes = map.From(address);
-  if (!bytes) return std::nullopt;
-  const std::string_view limited = bytes->substr(0, kMaxNameLength + 1);
-  const std::size_t end = limited.find('\0');
-  if (end == std::string_view::npos || end == 0) return std::nullopt;
-  const std::string_view name = limited.substr(0, end);
-  if (std::any_of(name.begin(), name.end(), [](char c) {
+  std::optional<std::string> limited = map.Read(address, kMaxNameLength + 1);
+  if (!limited) return std::nullopt;
+  const std::size_t end = limited->find('\0');
+  if (end == std::string::npos || end == 0) return std::nullopt;
+  limited->resize(end);
+  if (std::any_of(limited->begin(), limited->end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte > 0x7E;
       })) {
     return std::nullopt;
   }
-  return std::string(name);
+  return limited;
 }
 
 }  // namespace
 
-std::optional<PeImports> ReadPeImports(std::string_view file) {
-  if (file.substr(0, 2) != "MZ") return std::nullopt;
-  const std::optional<std::uint32_t> peAt = U32(file, 0x3C);
-  if (!peAt ||
-      file.substr(std::min<std::size_t>(*peAt, file.size()), 4) != std::string_view("PE\0\0", 4)) {
-    return std::nullopt;
-  }
-  const std::uint64_t coff = std::uint64_t{*peAt} + 4;
-  const std::optional<std::uint32_t> machine = U16(file, coff);
-  const std::optional<std::uint32_t> sectionCount = U16(file, coff + 2);
-  const std::optional<std::uint32_t> optionalSize = U16(file, coff + 16);
+std::optional<PeImports> ReadPeImports(const ReadFileAt& read) {
+  const std::optional<std::string> dos = read(0, 0x40);
+  if (!dos || dos->substr(0, 2) != "MZ") return std::nullopt;
+  const std::optional<std::uint32_t> peAt = U32(*dos, 0x3C);
+  if (!peAt) return std::nullopt;
+  // The PE signature and the COFF header, then the optional header and the section table.
+  const std::optional<std::string> pe = read(*peAt, 24);
+  if (!pe || pe->substr(0, 4) != std::string_view("PE\0\0", 4)) return std::nullopt;
+  const std::optional<std::uint32_t> machine = U16(*pe, 4);
+  const std::optional<std::uint32_t> sectionCount = U16(*pe, 6);
+  const std::optional<std::uint32_t> optionalSize = U16(*pe, 20);
   if (!machine || !sectionCount || !optionalSize || *sectionCount > kMaxSections) {
     return std::nullopt;
   }
+  const std::optional<std::string> headers =
+      read(std::uint64_t{*peAt} + 24, *optionalSize + *sectionCount * kSectionHeaderSize);
+  if (!headers) return std::nullopt;
+  const std::string_view file = *headers;  // offsets below count from the optional header
 
-  const std::uint64_t optional = coff + 20;
-  const std::optional<std::uint32_t> magic = U16(file, optional);
+  const std::optional<std::uint32_t> magic = U16(file, 0);
   if (!magic || (*magic != kPe32Magic && *magic != kPe32PlusMagic)) return std::nullopt;
   const bool plus = *magic == kPe32PlusMagic;
   // Where the two headers differ: PE32+ has no BaseOfData and 8-byte sizes of stack and heap.
   const std::uint64_t directoryCountAt = plus ? 108 : 92;
   const std::uint64_t directoriesAt = directoryCountAt + 4;
-  const std::optional<std::uint32_t> headerSize = U32(file, optional + 60);
-  const std::optional<std::uint32_t> directoryCount = U32(file, optional + directoryCountAt);
+  const std::optional<std::uint32_t> headerSize = U32(file, 60);
+  const std::optional<std::uint32_t> directoryCount = U32(file, directoryCountAt);
   if (!headerSize || !directoryCount || *optionalSize < directoriesAt) return std::nullopt;
 
   PeImports result;
@@ -120,7 +127,7 @@ std::optional<PeImports> ReadPeImports(std::string_view file) {
   result.bits = plus ? 64 : 32;
 
   std::vector<Section> sections;
-  const std::uint64_t table = optional + *optionalSize;
+  const std::uint64_t table = *optionalSize;
   for (std::uint32_t i = 0; i < *sectionCount; ++i) {
     const std::uint64_t at = table + i * kSectionHeaderSize;
     const std::optional<std::uint32_t> address = U32(file, at + 12);
@@ -133,14 +140,15 @@ std::optional<PeImports> ReadPeImports(std::string_view file) {
   // The import directory's entry must lie inside the optional header the file declares.
   const std::uint64_t importEntry = directoriesAt + kImportDirectory * 8;
   if (*directoryCount <= kImportDirectory || *optionalSize < importEntry + 8) return result;
-  const std::optional<std::uint32_t> importAddress = U32(file, optional + importEntry);
+  const std::optional<std::uint32_t> importAddress = U32(file, importEntry);
   if (!importAddress) return std::nullopt;
   if (*importAddress == 0) return result;
 
-  const AddressMap map(file, std::move(sections), *headerSize);
-  const std::optional<std::string_view> descriptors = map.From(*importAddress);
-  if (!descriptors) return std::nullopt;
+  const AddressMap map(read, std::move(sections), *headerSize);
   // One 20-byte descriptor per DLL; one whose name and address table are both zero ends the list.
+  const std::optional<std::string> descriptors =
+      map.Read(*importAddress, (kMaxDlls + 1) * kImportDescriptorSize);
+  if (!descriptors) return std::nullopt;
   for (std::size_t i = 0;; ++i) {
     if (i == kMaxDlls) return std::nullopt;
     const std::uint64_t at = i * kImportDescriptorSize;
@@ -153,6 +161,13 @@ std::optional<PeImports> ReadPeImports(std::string_view file) {
     result.dlls.push_back(std::move(*name));
   }
   return result;
+}
+
+std::optional<PeImports> ReadPeImports(std::string_view file) {
+  return ReadPeImports([file](std::uint64_t offset, std::size_t length) {
+    if (offset > file.size()) return std::optional<std::string>(std::string());
+    return std::optional<std::string>(std::string(file.substr(offset, length)));
+  });
 }
 
 }  // namespace mirvo

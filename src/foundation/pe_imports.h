@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,16 @@ struct PeImports {
   std::vector<std::string> dlls;
 };
 
-// Reads a PE file (an .exe or a .dll) from its bytes. The bytes are untrusted: anything that is not
-// a well-formed PE file, or points outside the bytes, gives nothing. Delay-loaded DLLs are not
-// listed.
+// Up to `length` bytes of a file from `offset`: fewer, or none, where the file ends first; nothing
+// when the file cannot be read.
+using ReadFileAt = std::function<std::optional<std::string>(std::uint64_t offset, std::size_t length)>;
+
+// Reads a PE file (an .exe or a .dll) through `read`, asking only for the bytes the import walk
+// needs: the headers, the import descriptors and the DLL names, each read bounded (never more
+// than 70 KiB at once, whatever the file's size). The bytes are untrusted: anything that is not a
+// well-formed PE file, or points outside the file, gives nothing. Delay-loaded DLLs are not listed.
+std::optional<PeImports> ReadPeImports(const ReadFileAt& read);
+// The same, of a file's bytes in memory.
 std::optional<PeImports> ReadPeImports(std::string_view file);
 
 }  // namespace mirvo

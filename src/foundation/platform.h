@@ -79,6 +79,10 @@ class Platform {
   virtual Status WriteFileBytes(const std::string& path, std::string_view bytes,
                                 FileAccess access) = 0;
   virtual Result<std::string> ReadFileBytes(const std::string& path) const = 0;
+  // Up to `length` bytes of a file from `offset`, and no more: fewer, or none, where the file
+  // ends first.
+  virtual Result<std::string> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                            std::size_t length) const = 0;
   // Adds the bytes at the end of the file, creating it when missing; never rewrites what is there.
   virtual Status AppendFileBytes(const std::string& path, std::string_view bytes) = 0;
   // The size of a file in bytes; a file that does not exist has size 0.

@@ -8,6 +8,7 @@
 #include "foundation/rsync_exit.h"
 #include "support/fake_platform.h"
 #include "support/recording_notifier.h"
+#include "support/tiny_pe.h"
 
 namespace mirvo {
 namespace {
@@ -129,6 +130,20 @@ TEST(TransferFollower, ARsyncThatCouldNotLoadIsExplainedInTheLogAndTheBalloonWit
   ASSERT_EQ(client.notifier.notices.size(), 1u);
   EXPECT_EQ(client.notifier.notices[0].text,
             "推送失败：模块“备份”，服务端 127.0.0.1\r\n退出状态 " + said.replace(10, 1, "："));
+}
+
+// The same status with other DLLs missing says something new: it is announced again.
+TEST(TransferFollower, TheSameStatusIsAnnouncedAgainWhenItsMessageDiffers) {
+  Client client;
+  const std::string bin = "D:\\Tools\\Sync\\bin\\";
+  client.platform.files[bin + "rsync.exe"] = {testing::TinyPe(64, {"cygz.dll", "cyglz4-1.dll"})};
+  client.RunToEnd(kPush, kDllNotFoundStatus);
+  client.RunToEnd(kPush, kDllNotFoundStatus);
+  client.platform.files[bin + "cygz.dll"] = {testing::TinyPe(64, {})};
+  client.RunToEnd(kPush, kDllNotFoundStatus);
+  ASSERT_EQ(client.notifier.notices.size(), 2u);
+  EXPECT_NE(client.notifier.notices[0].text.find("cygz.dll、cyglz4-1.dll。"), std::string::npos);
+  EXPECT_NE(client.notifier.notices[1].text.find("需要的 cyglz4-1.dll。"), std::string::npos);
 }
 
 TEST(TransferFollower, AFailureNamesDirectionModuleServerStatusAndMeaning) {

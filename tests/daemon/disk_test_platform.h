@@ -60,6 +60,17 @@ class DiskTestPlatform : private TempFolder, public FakePlatform {
     return content.str();
   }
 
+  Result<std::string> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                    std::size_t length) const override {
+    std::ifstream in(Native(path), std::ios::binary);
+    if (!in) return Error{"无法读取文件“" + path + "”"};
+    std::string bytes(length, '\0');
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(length));
+    bytes.resize(in ? length : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+  }
+
   // The bytes of a file under the folder, named relative to it ("rsyncd.conf").
   std::string Read(const std::string& name) const { return ReadAll(Native(folder) + "/" + name); }
   std::filesystem::perms Permissions(const std::string& name) const {

@@ -5,32 +5,14 @@
 #include "foundation/pe_imports.h"
 #include "foundation/rsync_exit.h"
 #include "support/fake_platform.h"
+#include "support/tiny_pe.h"
 
 namespace mirvo {
 namespace {
 
-using Kind = LoadProblem::Kind;
+using Names = std::vector<std::string>;
 
-// The smallest PE file the import walk reads: headers, then at file offset and address 0x200 one
-// section of import descriptors and DLL names; the file's last byte ends the last name.
-std::string TinyPe(int bits, const std::vector<std::string>& dlls) {
-  std::string file(0x200 + (dlls.size() + 1) * 20, '\0');
-  auto put = [&file](std::size_t at, std::size_t value, int width) {
-    for (int i = 0; i < width; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
-  };
-  for (std::size_t i = 0; i < dlls.size(); ++i)
-    put(0x200 + i * 20 + 12, file.size(), 4), file += dlls[i] + '\0';
-  const bool plus = bits == 64;
-  const std::size_t optional = 0x58, directories = optional + (plus ? 112 : 96);
-  const std::size_t section = optional + (plus ? 240 : 224), sectionSize = file.size() - 0x200;
-  put(0, 'M' | 'Z' << 8, 2), put(0x3C, 0x40, 4), put(0x40, 'P' | 'E' << 8, 2);
-  put(0x44, plus ? 0x8664 : 0x14C, 2), put(0x46, 1, 2), put(0x54, section - optional, 2);
-  put(optional, plus ? 0x20B : 0x10B, 2), put(optional + 60, 0x200, 4);
-  put(directories - 4, 16, 4), put(directories + 8, 0x200, 4);  // the import directory
-  put(section + 8, sectionSize, 4), put(section + 12, 0x200, 4);
-  put(section + 16, sectionSize, 4), put(section + 20, 0x200, 4);
-  return file;
-}
+using testing::TinyPe;
 
 TEST(PeImports, ReadsMachineWordSizeAndDllsAndNothingFromAnyShortenedFile) {
   const std::string file = TinyPe(32, {"cygwin1.dll", "KERNEL32.dll"});
@@ -44,25 +26,27 @@ TEST(PeImports, ReadsMachineWordSizeAndDllsAndNothingFromAnyShortenedFile) {
   }
 }
 
-TEST(FindLoadProblem, NamesTheFirstCygwinDllMissingOrOfTheOtherWordSize) {
+TEST(FindLoadProblem, NamesEveryCygwinDllMissingOrOfTheOtherWordSize) {
   struct Case {
     std::map<std::string, std::string> bin;  // file name → bytes
-    Kind kind;
-    const char* file;
+    Names missing, otherBitness;
   } cases[] = {
       // clang-format off
       // A good chain; cygwin1.dll in the system folder, KERNEL32.dll not looked for.
       {{{"rsync.exe", TinyPe(64, {"cygwin1.dll", "cygz.dll", "KERNEL32.dll"})},
-        {"cygz.dll", TinyPe(64, {"cygwin1.dll"})}}, Kind::None, ""},
+        {"cygz.dll", TinyPe(64, {"cygwin1.dll"})}}, {}, {}},
       {{{"rsync.exe", TinyPe(64, {"cygcrypto.dll", "cygxxhash-0.dll"})},
-        {"cygcrypto.dll", TinyPe(64, {"CYGZ.DLL"})}}, Kind::Missing, "CYGZ.DLL"},
-      {{{"rsync.exe", TinyPe(64, {"cygz.dll"})}, {"cygz.dll", TinyPe(32, {})}},
-       Kind::OtherBitness, "cygz.dll"},
+        {"cygcrypto.dll", TinyPe(64, {"CYGZ.DLL"})}}, {"CYGZ.DLL", "cygxxhash-0.dll"}, {}},
+      // A DLL of the other word size is named, and its own imports are followed.
+      {{{"rsync.exe", TinyPe(64, {"cygz.dll", "cygb.dll"})}, {"cygz.dll", TinyPe(32, {"cyga.dll"})},
+        {"cygb.dll", TinyPe(32, {})}}, {"cyga.dll"}, {"cygz.dll", "cygb.dll"}},
       // A cycle ends, and the walk goes on after it.
       {{{"rsync.exe", TinyPe(32, {"cyga.dll", "cygc.dll"})}, {"cyga.dll", TinyPe(32, {"cygb.dll"})},
-        {"cygb.dll", TinyPe(32, {"CYGA.dll"})}}, Kind::Missing, "cygc.dll"},
-      {{{"rsync.exe", TinyPe(64, {"cygz.dll"}).substr(0, 300)}}, Kind::None, ""},
-      {{{"rsync.exe", TinyPe(64, {"cygz.dll", "cygc.dll"})}, {"cygz.dll", "MZ"}}, Kind::None, ""},
+        {"cygb.dll", TinyPe(32, {"CYGA.dll"})}}, {"cygc.dll"}, {}},
+      {{{"rsync.exe", TinyPe(64, {"cygz.dll"}).substr(0, 300)}}, {}, {}},
+      // A file that is no PE file ends the walk with what was found before it.
+      {{{"rsync.exe", TinyPe(64, {"cygy.dll", "cygz.dll", "cygc.dll"})}, {"cygz.dll", "MZ"}},
+       {"cygy.dll"}, {}},
       // clang-format on
   };
   for (const Case& c : cases) {
@@ -71,9 +55,17 @@ TEST(FindLoadProblem, NamesTheFirstCygwinDllMissingOrOfTheOtherWordSize) {
     for (const auto& [name, bytes] : c.bin)
       platform.files["D:\\Tools\\Sync\\bin\\" + name] = {bytes};
     const LoadProblem problem = FindLoadProblem(platform);
-    EXPECT_EQ(problem.kind, c.kind) << "case " << &c - cases;
-    EXPECT_EQ(problem.file, c.file) << "case " << &c - cases;
+    EXPECT_EQ(problem.missing, c.missing) << "case " << &c - cases;
+    EXPECT_EQ(problem.otherBitness, c.otherBitness) << "case " << &c - cases;
   }
+}
+
+TEST(FindLoadProblem, ReadsOnlyTheHeadersAndTheImportTableOfALargeFile) {
+  testing::FakePlatform platform;
+  std::string rsync = TinyPe(64, {"cygz.dll"});
+  platform.files["D:\\Tools\\Sync\\bin\\rsync.exe"] = {rsync + std::string(8 << 20, '\0')};
+  EXPECT_EQ(FindLoadProblem(platform).missing, Names{"cygz.dll"});
+  EXPECT_LE(platform.largestRead, 70u * 1024);
 }
 
 TEST(ExplainLoaderFailure, SaysWhatToCopyWhereOnlyForLoaderStatuses) {
@@ -84,6 +76,11 @@ TEST(ExplainLoaderFailure, SaysWhatToCopyWhereOnlyForLoaderStatuses) {
             "bin 文件夹中的 cygz.dll 是 32 位的，而 rsync.exe 是 64 位的，两者不能一起使用。请把 "
             "64 位 Cygwin 的 cygz.dll 复制到 E:\\bin，替换现有的文件。");
   EXPECT_EQ(ExplainLoaderFailure(platform, 5), "");
+  platform.files["E:\\\\bin\\rsync.exe"] = {TinyPe(64, {"cygcrypto-3.dll", "cygz.dll"})};
+  platform.files.erase("E:\\bin\\cygz.dll");
+  EXPECT_EQ(ExplainLoaderFailure(platform, kDllNotFoundStatus),
+            "bin 文件夹中缺少 rsync 需要的 cygcrypto-3.dll、cygz.dll。请从 Cygwin 的 bin 文件夹把它们"
+            "复制到 E:\\bin。");
 }
 
 }  // namespace

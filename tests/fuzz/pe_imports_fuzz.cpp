@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::optional<mirvo::PeImports> image =
-      mirvo::ReadPeImports({reinterpret_cast<const char*>(data), size});
+      mirvo::ReadPeImports(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!image) return 0;
   FUZZ_CHECK(image->bits == 32 || image->bits == 64, std::to_string(image->bits));
   FUZZ_CHECK(image->dlls.size() <= 1024, std::to_string(image->dlls.size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,6 +54,14 @@ class FakePlatform : public Platform {
     auto it = files.find(path);
     if (it == files.end()) return Error{"无法读取文件“" + path + "”：文件不存在"};
     return it->second.bytes;
+  }
+  Result<std::string> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                    std::size_t length) const override {
+    auto it = files.find(path);
+    if (it == files.end()) return Error{"无法读取文件“" + path + "”：文件不存在"};
+    largestRead = std::max(largestRead, length);
+    const std::string& bytes = it->second.bytes;
+    return offset >= bytes.size() ? std::string() : bytes.substr(offset, length);
   }
   Status AppendFileBytes(const std::string& path, std::string_view bytes) override {
     events.push_back("append " + path);
@@ -124,6 +133,7 @@ class FakePlatform : public Platform {
   int firstBindablePort = 0;            // as for root or on Windows
   std::set<std::string> runningImages;  // image names ImageRunning reports, e.g. "rsync.exe"
   std::set<int> acceptingPorts;         // loopback ports PortAccepts reports
+  mutable std::size_t largestRead = 0;  // the most bytes ReadFileRange was asked for at once
   std::vector<std::string> events;      // writes, appends, renames, runs and opens, in order
   std::vector<Command> commands;
   std::vector<std::shared_ptr<FakeWatch>> watches;

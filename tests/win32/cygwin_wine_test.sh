@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# mirvo.exe under Wine with the rsync its users run: the real Cygwin rsync and its DLLs (the folder
-# MIRVO_CYGWIN_RSYNC) as bin\.
-#   1. from a program folder named 工具{新}, the daemon listens, is still Running after its start
-#      check, and 停止服务 ends it;
+# What users download, run under Wine: the zip with rsync (the real Cygwin rsync and its DLLs, from
+# the folder MIRVO_CYGWIN_RSYNC), unpacked as a user unpacks it into a fresh folder on the Wine
+# user's desktop whose name holds Chinese characters and a space, and mirvo.exe started from there.
+#   1. unpacked into "MIRVO 工具{新}", the console opens, the bundled daemon listens, is still
+#      Running after its start check, and 停止服务 ends it;
 #   2. pushes with a Chinese user name and a GBK password from "本地 目录", "备份{旧}[1]", "Tom's"
 #      and "资料(2024)" reach a daemon of the system's rsync whole and are logged with 0; a wrong
 #      password is logged with 5;
-#   3. without cygxxhash-0.dll, the daemon's message, the log line and the balloon name it, and
-#      none shows the status as a negative number.
+#   3. without cygxxhash-0.dll and cygz.dll, the daemon's message, the log line and the balloon
+#      name both, and none shows the status as a negative number.
 # Cygwin's fork crashes under Wine, and its daemon forks for every connection: it is checked by
 # its listening socket only, and nothing is pulled.
-# Usage: cygwin_wine_test.sh MIRVO_EXE WINDOW_PROBE_EXE
+# Usage: cygwin_wine_test.sh RSYNC_ZIP WINDOW_PROBE_EXE
 set -uo pipefail
-mirvo_exe=$1
+rsync_zip=$1
 window_probe=$2
-if [ ! -f "${MIRVO_CYGWIN_RSYNC:-}/rsync.exe" ]; then
-  echo "SKIPPED: MIRVO_CYGWIN_RSYNC names no folder with Cygwin's rsync.exe and its DLLs"
+if [ ! -f "$rsync_zip" ]; then
+  echo "SKIPPED: no zip with rsync ($rsync_zip): the build was configured without MIRVO_RSYNC_BIN"
   exit 77
 fi
 source "$(dirname "$0")/wine_session.sh" mirvo-wine-cygwin
@@ -33,14 +34,18 @@ wait_for() {  # until the command $1 succeeds, at most $2 seconds
   local deadline=$((SECONDS + $2))
   until eval "$1"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.3; done
 }
-# mirvo.exe and Cygwin's bin, without the file $4 if given, in the folder $work/$1; started, and
-# the working window $3 opened by the console's button $2.
+# The zip unpacked into a fresh folder $1 on the Wine user's desktop, without the files ${@:4} of its
+# bin; mirvo.exe started from there, and the working window $3 opened by the console's button $2.
 open_window() {
-  program=$work/$1
+  local desktop=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/Desktop
+  # Wine may link the desktop to the Linux user's own: this prefix gets a folder of its own.
+  [ ! -L "$desktop" ] || rm "$desktop"
+  # The zip's names are UTF-8, whatever locale the test runs in.
+  mkdir -p "$desktop/$1" && (cd "$desktop/$1" && LC_ALL=C.UTF-8 cmake -E tar xf "$rsync_zip") ||
+    { fail "the zip did not unpack into $1"; finish_session; }
+  program=$desktop/$1/MIRVO
   log=$program/mirvo-transfers.log
-  mkdir -p "$program/bin" && cp "$mirvo_exe" "$program/" && cp "$MIRVO_CYGWIN_RSYNC"/* "$program/bin/"
-  chmod -R u+w "$program"
-  [ -z "${4:-}" ] || rm "$program/bin/$4"
+  for missing in "${@:4}"; do rm "$program/bin/$missing"; done
   wine "$program/mirvo.exe" >/dev/null 2>&1 &
   wait_window '^MIRVO主控制台0.1$' 30 >/dev/null || fail "the console did not appear"
   probe click MIRVO主控制台0.1 "$2"
@@ -63,7 +68,7 @@ push() {  # the folder $1 with the password $2; prints the status its log line g
 }
 
 port=$(free_port)
-open_window '工具{新}' 启动服务端 MIRVO服务端
+open_window 'MIRVO 工具{新}' 启动服务端 MIRVO服务端
 start_daemon $port
 wait_for "listening $port" 20 || fail "the Cygwin daemon does not listen on $port"
 sleep 3
@@ -109,15 +114,15 @@ status=$(push "$work/本地 目录" 密码Ω8)
 close_program
 
 named() {  # $1 what, $2 its text
-  grep -q 'cygxxhash-0\.dll' <<<"$2" || fail "$1 names no missing DLL: $2"
+  grep -q 'cygz\.dll、cygxxhash-0\.dll' <<<"$2" || fail "$1 does not name both missing DLLs: $2"
   grep -q -- '-1073741515' <<<"$2" && fail "$1 shows the status as a negative number: $2"
 }
-open_window 'MIRVO 缺少' 启动服务端 MIRVO服务端 cygxxhash-0.dll
+open_window 'MIRVO 缺少 1' 启动服务端 MIRVO服务端 cygxxhash-0.dll cygz.dll
 start_daemon "$(free_port)"
 wait_window '^注意：$' 10 >/dev/null || fail "no message after a daemon start without its DLL"
 named "the daemon's message" "$(probe texts 注意：)"
 close_program
-open_window 'MIRVO 缺少' 启动客户端 MIRVO客户端 cygxxhash-0.dll
+open_window 'MIRVO 缺少 2' 启动客户端 MIRVO客户端 cygxxhash-0.dll cygz.dll
 probe set MIRVO客户端 服务端IP 127.0.0.1
 status=$(push "$work/本地 目录" $password)
 [ "$status" = 0xC0000135 ] || fail "a transfer without its DLL was logged with $status"

@@ -276,6 +276,29 @@ Result<std::string> PosixPlatform::ReadFileBytes(const std::string& path) const 
   return bytes;
 }
 
+Result<std::string> PosixPlatform::ReadFileRange(const std::string& path, std::uint64_t offset,
+                                                 std::size_t length) const {
+  std::string native = NativePath(path);
+  int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ReadError(native, errno);
+  std::string bytes(length, '\0');
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = pread(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      close(fd);
+      return ReadError(native, error);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
 Status PosixPlatform::AppendFileBytes(const std::string& path, std::string_view bytes) {
   std::string native = NativePath(path);
   int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

@@ -32,6 +32,8 @@ class PosixPlatform : public Platform {
   Status WriteFileBytes(const std::string& path, std::string_view bytes,
                         FileAccess access) override;
   Result<std::string> ReadFileBytes(const std::string& path) const override;
+  Result<std::string> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                    std::size_t length) const override;
   Status AppendFileBytes(const std::string& path, std::string_view bytes) override;
   Result<std::uint64_t> FileSize(const std::string& path) const override;
   Status RenameReplacing(const std::string& from, const std::string& to) override;

@@ -110,6 +110,30 @@ Result<std::string> Win32Platform::ReadFileBytes(const std::string& path) const 
   return bytes;
 }
 
+Result<std::string> Win32Platform::ReadFileRange(const std::string& path, std::uint64_t offset,
+                                                 std::size_t length) const {
+  HANDLE file = CreateFileW(win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Failed(FileOperation::Read, path, GetLastError());
+  std::string bytes(length, '\0');
+  std::size_t done = 0;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  BOOL ok = SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+  DWORD read = 0;
+  while (ok && done < length &&
+         (ok = ReadFile(file, bytes.data() + done, static_cast<DWORD>(length - done), &read,
+                        nullptr)) &&
+         read > 0) {
+    done += read;
+  }
+  DWORD code = GetLastError();
+  CloseHandle(file);
+  if (!ok) return Failed(FileOperation::Read, path, code);
+  bytes.resize(done);
+  return bytes;
+}
+
 Status Win32Platform::AppendFileBytes(const std::string& path, std::string_view bytes) {
   // Append-only access: every write lands at the end, whatever else has the file open.
   HANDLE file = CreateFileW(win32::Widen(path).c_str(), FILE_APPEND_DATA,
