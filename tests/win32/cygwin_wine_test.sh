@@ -7,6 +7,7 @@
 #   2. pushes with a Chinese user name and a GBK password from "本地 目录", "备份{旧}[1]", "Tom's"
 #      and "资料(2024)" reach a daemon of the system's rsync whole and are logged with 0; a wrong
 #      password is logged with 5;
+#      with 删除多余文件, a push of an empty folder asks first, and 否 starts nothing;
 #   3. without cygxxhash-0.dll and cygz.dll, the daemon's message, the log line and the balloon
 #      name both, and none shows the status as a negative number.
 # Cygwin's fork crashes under Wine, and its daemon forks for every connection: it is checked by
@@ -111,6 +112,20 @@ for name in '本地 目录' '备份{旧}[1]' "Tom's" '资料(2024)'; do
 done
 status=$(push "$work/本地 目录" 密码Ω8)
 [ "$status" = 5 ] || fail "a wrong password was logged with $status, not 5"
+# With 删除多余文件 a push of an empty folder asks first; Return answers 否 and nothing starts.
+mkdir "$work/空"
+probe click MIRVO客户端 删除多余文件
+probe set MIRVO客户端 目的目录 "$(winpath "$work/空")\\"
+lines=$(wc -l <"$log")
+probe click MIRVO客户端 开始同步 &
+asking=$!
+question=$(wait_window '^注意：$' 10) || fail "no question before a push of an empty folder"
+probe texts 注意： | grep -q '是空的。已勾选“删除多余文件”' || fail "the question: $(probe texts 注意：)"
+xdotool windowactivate --sync "$question" key Return
+wait $asking
+sleep 3
+[ "$(wc -l <"$log")" = "$lines" ] && [ -f "$work/received/本地 目录/说明 1.txt" ] ||
+  fail "否 did not leave the module whole"
 close_program
 
 named() {  # $1 what, $2 its text
