@@ -6,6 +6,7 @@
 #include "daemon/daemon_command.h"
 #include "daemon/daemon_documents.h"
 #include "daemon/daemon_failure.h"
+#include "daemon/open_door.h"
 #include "daemon/utf8_rewrite.h"
 #include "foundation/control_names.h"
 #include "foundation/loader_failure.h"
@@ -116,6 +117,13 @@ void ServerWindow::OnStartClicked() {
   // Refused inputs write nothing and start nothing.
   Status usable = CheckDaemonSettings(settings, folder);
   if (!usable.ok()) return FailStart(usable.error().message);
+
+  // A share anyone may change, or one locked with the key every copy of MIRVO has, is opened only
+  // when the user says so; 否 leaves everything as it was.
+  const std::string question = OpenDoorQuestion(settings);
+  if (!question.empty() && !form_.AskYesNo(question, kMessageTitle)) {
+    return Enter(ServerState::Stopped);
+  }
 
   Status written = WriteDaemonFiles(platform_, settings);
   if (!written.ok()) return FailStart(written.error().message);

@@ -94,7 +94,7 @@ TEST_F(BadInputTest, ServerWindowStartsExactlyOrRefusesNamingTheField) {
   WindowUnderTest server(platform, "服务端");
   const std::map<std::string, std::string> defaults = {
       {"共享路径", "c:\\test"}, {"共享名", "test"}, {"端口号", "873"},
-      {"限速值", "2000"},       {"用户名", "user"}, {"密码", "504182"}};
+      {"限速值", "2000"},       {"用户名", "user"}, {"密码", "pass-7788"}};
   const std::map<std::string, std::string> labels = {{"共享路径", "共享目录"}, {"共享名", "共享名"},
                                                      {"端口号", "端口号"},     {"限速值", "限速值"},
                                                      {"用户名", "用户名"},     {"密码", "密码"}};
