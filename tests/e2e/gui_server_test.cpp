@@ -80,6 +80,31 @@ TEST(GuiServer, StartMinimizeRestoreStopAndClose) {
   x.Shell("xdotool key space");
   EXPECT_TRUE(WaitUntil([&] { return !PortAnswers(std::stoi(port)); }, 10)) << "daemon stopped";
 
+  // Writable without a password, 启动服务 asks first: Return answers 否 and nothing listens; 是
+  // starts the daemon, and a push from outside writes to the share. The inputs are unlocked a
+  // moment after the port closes, once the window has seen the daemon end.
+  usleep(1500000);
+  x.Click(server, kServer, "只读模式");
+  for (const char* keys : {"Return", "shift+Tab space"}) {
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          x.Click(server, kServer, "启动服务");
+          return x.WaitForWindow("注意：", 1) != 0;
+        },
+        15))
+        << keys;
+    x.Shell(std::string("xdotool key ") + keys);
+    EXPECT_EQ(WaitUntil([&] { return PortAnswers(std::stoi(port)); }, 3), *keys == 's') << keys;
+  }
+  root.Write("pushed.txt", "推送");
+  EXPECT_EQ(std::system(
+                ("rsync " + root / "pushed.txt" + " rsync://127.0.0.1:" + port + "/gui/").c_str()),
+            0);
+  EXPECT_EQ(ReadAll(share + "/pushed.txt"), "推送");
+  x.Click(server, kServer, "停止服务");
+  EXPECT_TRUE(WaitUntil([&] { return !PortAnswers(std::stoi(port)); }, 10)) << "daemon stopped";
+  x.Click(server, kServer, "只读模式");
+
   // Start again as soon as 启动服务 comes back, once the window has seen the daemon gone; then
   // close: every rsync.exe ends, the icon goes, the process exits.
   ASSERT_TRUE(WaitUntil(
