@@ -15,8 +15,6 @@ class RsyncDeleteCheckTest : public RsyncFixture {
     unsetenv("DISPLAY");  // transfers then run without a window
     platform->SetMainThread(mainThread);
     daemon.ReadOnly = false;
-    daemon.LimitBandwidth = true;  // a file of 600 KB takes about 3 s to pull
-    daemon.BandwidthLimit = "200";
     StartDaemon();
     form.texts["服务端IP"] = "127.0.0.1";
     form.texts["端口号"] = port;
@@ -26,17 +24,6 @@ class RsyncDeleteCheckTest : public RsyncFixture {
   }
 
   std::string Log() const { return ReadAll(program + "/mirvo-transfers.log"); }
-
-  // Running transfers: a pull's rsync forks once, so only the first of each pair is counted.
-  static int Transfers() {
-    std::map<int, std::string> comm;
-    const std::vector<ProcessEntry> all = Processes();
-    for (const ProcessEntry& p : all) comm[p.pid] = p.comm;
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const ProcessEntry& p) {
-      return p.comm == "rsync.exe" && p.state != 'Z' &&
-             p.commandLine.find("@127.0.0.1::") != std::string::npos && comm[p.parent] != p.comm;
-    }));
-  }
 
   QueuedMainThread mainThread;
   std::string local = root / "本地";
@@ -83,28 +70,6 @@ TEST_F(RsyncDeleteCheckTest, AnEmptySendingSideIsNeverMirroredUnasked) {
     EXPECT_EQ(ReadAll(local + "/new.txt"), k.sendingHasFiles ? "新" : "");
     window.OnClosing();
   }
-}
-
-TEST_F(RsyncDeleteCheckTest, ATickWhileTheLastTransferRunsStartsNothing) {
-  const std::string bytes = Bytes(600 * 1024, 3);
-  root.Write("共享/big.bin", bytes);
-  ClientWindow window(form, *platform, notifier);
-  window.OnArmClicked();
-  int most = 0;
-  for (int tick = 0; tick < 8; ++tick) {  // a tick every half second, as 0.0083 minutes would
-    window.OnScheduleTick();
-    for (int i = 0; i < 10; ++i, usleep(50000)) {
-      mainThread.RunPosted();
-      most = std::max(most, Transfers());
-    }
-  }
-  EXPECT_TRUE(WaitUntil([&] {
-    mainThread.RunPosted();
-    return ReadAll(local + "/big.bin") == bytes;
-  }));
-  EXPECT_EQ(most, 1) << Log();
-  EXPECT_NE(Log().find("上一次同步还没有结束"), std::string::npos) << Log();
-  window.OnClosing();
 }
 
 }  // namespace

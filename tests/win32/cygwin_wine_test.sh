@@ -2,7 +2,8 @@
 # What users download, run under Wine: the zip with rsync (the real Cygwin rsync and its DLLs, from
 # the folder MIRVO_CYGWIN_RSYNC), unpacked as a user unpacks it into a fresh folder on the Wine
 # user's desktop whose name holds Chinese characters and a space, and mirvo.exe started from there.
-#   1. unpacked into "MIRVO 工具{新}", the console opens, the bundled daemon listens, is still
+#   1. unpacked into "MIRVO 工具{新}", the console opens; a writable share without a password is
+#      asked about first, 否 starts nothing, and after 是 the bundled daemon listens, is still
 #      Running after its start check, and 停止服务 ends it;
 #   2. pushes with a Chinese user name and a GBK password from "本地 目录", "备份{旧}[1]", "Tom's"
 #      and "资料(2024)" reach a daemon of the system's rsync whole and are logged with 0; a wrong
@@ -70,7 +71,16 @@ push() {  # the folder $1 with the password $2; prints the status its log line g
 
 port=$(free_port)
 open_window 'MIRVO 工具{新}' 启动服务端 MIRVO服务端
-start_daemon $port
+# Writable without a password, 启动服务 asks first: Return answers 否, and 是 starts the daemon.
+probe click MIRVO服务端 只读模式
+for keys in Return 'shift+Tab space'; do
+  start_daemon $port &
+  asking=$!
+  question=$(wait_window '^注意：$' 10) || fail "no question before a writable share without a password"
+  xdotool windowactivate --sync "$question" key $keys
+  wait $asking
+  [ "$keys" = Return ] && sleep 2 && listening $port && fail "否 started the daemon"
+done
 wait_for "listening $port" 20 || fail "the Cygwin daemon does not listen on $port"
 sleep 3
 listening $port || fail "the Cygwin daemon stopped listening"
