@@ -87,6 +87,7 @@ void ClientWindow::OnTransferNowClicked() {
   }
   const TransferSettings settings = ReadTransferSettings(form_);
   Status usable = CheckTransferSettings(platform_, settings);
+  if (usable.ok()) usable = CheckLocalFolderThere(platform_, settings);
   if (!usable.ok()) {
     ShowMessageOnce(usable.error().message + "\r\n同步没有开始。");
     return;
@@ -130,6 +131,9 @@ void ClientWindow::OnScheduleTick() {
     ShowMessageOnce(usable.error().message + "\r\n定时同步已取消。");
     return;
   }
+  // A folder that is not there now may be there at the next tick (a drive plugged in again).
+  Status there = CheckLocalFolderThere(platform_, settings);
+  if (!there.ok()) return SkipTick(settings, there.error().message + "这次定时同步没有开始。");
   LookThenStart(settings, Origin::Tick);
 }
 
@@ -173,17 +177,20 @@ void ClientWindow::DropListing() {
 
 void ClientWindow::Decide(const TransferSettings& settings, Origin origin, SendingSide side) {
   if (side == SendingSide::HasEntries || side == SendingSide::Unknown) {
-    if (origin == Origin::Tick) emptyTickAnnounced_ = false;
+    if (origin == Origin::Tick) skipAnnounced_ = false;
     return Start(settings, origin);
   }
   if (origin == Origin::Click) {
     if (form_.AskYesNo(EmptySideQuestion(settings, side), kMessageTitle)) Start(settings, origin);
     return;
   }
-  follower_.ReportSkippedTick(
-      settings, EmptySideText(settings, side) + "已勾选“删除多余文件”，这次定时同步没有开始。",
-      !emptyTickAnnounced_);
-  emptyTickAnnounced_ = true;
+  SkipTick(settings,
+           EmptySideText(settings, side) + "已勾选“删除多余文件”，这次定时同步没有开始。");
+}
+
+void ClientWindow::SkipTick(const TransferSettings& settings, const std::string& why) {
+  follower_.ReportSkippedTick(settings, why, !skipAnnounced_);
+  skipAnnounced_ = true;
 }
 
 void ClientWindow::Start(const TransferSettings& settings, Origin origin) {

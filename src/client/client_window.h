@@ -56,6 +56,7 @@ class ClientWindow {
   void DropListing();
   void Decide(const TransferSettings& settings, Origin origin, SendingSide side);
   void Start(const TransferSettings& settings, Origin origin);
+  void SkipTick(const TransferSettings& settings, const std::string& why);
   Status StartTransfer(const TransferSettings& settings);
   void ShowMessageOnce(const std::string& text);
 
@@ -66,7 +67,7 @@ class ClientWindow {
   std::unique_ptr<Listing> listing_;  // the module listed before a pull with 删除多余文件
   bool showingMessage_ = false;       // a tick during an open message box does not open another
   bool busyTickLogged_ = false;       // within a run of ticks that found the last transfer running
-  bool emptyTickAnnounced_ = false;   // within a run of ticks that found the sending side empty
+  bool skipAnnounced_ = false;        // within a run of ticks skipped for a missing or empty side
 };
 
 }  // namespace mirvo

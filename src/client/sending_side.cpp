@@ -35,6 +35,17 @@ bool IsEntryLine(std::string_view line) {
   return line.substr(nameStart + 1) != ".";  // the module's own top folder
 }
 
+// The folder that holds a typed folder, with the separator a drive's root needs ("D:\"); empty
+// for a root or a bare name.
+std::string ParentOf(std::string_view folder) {
+  while (EndsWithSeparator(folder)) folder.remove_suffix(1);
+  const std::size_t separator = folder.find_last_of("\\/");
+  if (separator == std::string_view::npos || separator == 0) return {};
+  std::string parent(folder.substr(0, separator));
+  if (parent.ends_with(':')) parent += '\\';
+  return parent;
+}
+
 }  // namespace
 
 std::string ModuleListingCommand(const TransferSettings& settings, const std::string& folder) {
@@ -93,6 +104,19 @@ std::string EmptySideQuestion(const TransferSettings& settings, SendingSide side
               LastName(settings.LocalFolder) + "”里的全部文件。";
   }
   return EmptySideText(settings, side) + "已勾选“删除多余文件”，" + deleted + "仍要同步吗？";
+}
+
+Status CheckLocalFolderThere(const Platform& platform, const TransferSettings& settings) {
+  const std::string& local = settings.LocalFolder;
+  if (settings.PushToServer) {
+    if (platform.LookAtFolder(local) != FolderContent::Missing) return Status::Ok();
+    return Error{"本地目录 " + local + " 不存在。"};
+  }
+  const std::string parent = ParentOf(local);
+  if (parent.empty() || platform.LookAtFolder(parent) != FolderContent::Missing) {
+    return Status::Ok();
+  }
+  return Error{"本地目录 " + local + " 的上级文件夹 " + parent + " 不存在。"};
 }
 
 Status CheckMirrorFolder(const Platform& platform, const TransferSettings& settings) {

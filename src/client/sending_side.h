@@ -35,6 +35,10 @@ std::string EmptySideText(const TransferSettings& settings, SendingSide side);
 // The question before a transfer whose sending side is empty or missing: what it would delete.
 std::string EmptySideQuestion(const TransferSettings& settings, SendingSide side);
 
+// rsync cannot send a local folder that is not there, nor create one whose parent is missing: said
+// in words before anything starts, naming the folder ("本地目录 D:\资料 不存在。").
+Status CheckLocalFolderThere(const Platform& platform, const TransferSettings& settings);
+
 // A pull with 删除多余文件 deletes from its local folder whatever the module lacks: into a root,
 // the home folder, or the folder that holds MIRVO, that is everything else there. Refused, naming
 // 本地目录 and the reason.

@@ -61,8 +61,7 @@ void TransferFollower::Abandon() {
 void TransferFollower::ReportSkippedTick(const TransferSettings& settings, std::string_view why,
                                          bool announce) {
   Status logged = log_.Append(SkippedTickLogLine(platform_.LocalTimestamp(), settings, why));
-  if (announce) notifier_.AnnounceFailure(kTransferNoticeTitle, why);
-  TellLogProblem(logged);
+  Announce(announce ? std::string(why) : std::string(), logged);
 }
 
 void TransferFollower::Report(const TransferSettings& settings, int status) {
@@ -71,6 +70,7 @@ void TransferFollower::Report(const TransferSettings& settings, int status) {
       log_.Append(TransferLogLine(platform_.LocalTimestamp(), settings, status, loaderFailure));
 
   const std::string route = Route(settings);
+  std::string notice;
   if (status == 0) {
     announced_.erase(route);
   } else if (!ClosedWithItsWindow(status)) {
@@ -78,22 +78,24 @@ void TransferFollower::Report(const TransferSettings& settings, int status) {
     std::string text = FailureText(settings, status, loaderFailure);
     auto last = announced_.find(route);
     if (last == announced_.end() || last->second != text) {
-      notifier_.AnnounceFailure(kTransferNoticeTitle, text);
+      notice = text;
       announced_[route] = std::move(text);
     }
   }
-
-  TellLogProblem(logged);
+  Announce(std::move(notice), logged);
 }
 
-void TransferFollower::TellLogProblem(const Status& logged) {
-  // Told once; a log that can be written again and fails later is told again.
+void TransferFollower::Announce(std::string notice, const Status& logged) {
+  // A log that cannot be written is told once (again after it could be written once more), in
+  // the same notice as the transfer's own news: a second notice would replace the first.
   if (logged.ok()) {
     logProblemTold_ = false;
   } else if (!logProblemTold_) {
     logProblemTold_ = true;
-    notifier_.AnnounceFailure(kTransferNoticeTitle, logged.error().message + "\r\n同步不受影响。");
+    if (!notice.empty()) notice += "\r\n";
+    notice += logged.error().message + "\r\n同步不受影响。";
   }
+  if (!notice.empty()) notifier_.AnnounceFailure(kTransferNoticeTitle, notice);
 }
 
 }  // namespace mirvo

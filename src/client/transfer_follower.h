@@ -54,7 +54,7 @@ class TransferFollower {
 
   void OnEnded(std::uint64_t id);
   void Report(const TransferSettings& settings, int status);
-  void TellLogProblem(const Status& logged);
+  void Announce(std::string notice, const Status& logged);
 
   Platform& platform_;
   TransferNotifier& notifier_;

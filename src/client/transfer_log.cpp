@@ -68,7 +68,8 @@ void ShowTransferLog(Platform& platform, Form& form) {
   }
   Status opened = platform.OpenFile(path);
   if (!opened.ok()) {
-    form.ShowMessage("无法打开同步记录 mirvo-transfers.log：" + opened.error().message, kTitle);
+    // Without a program that opens it, the user can still find it by its full path.
+    form.ShowMessage("无法打开同步记录 " + path + "：" + opened.error().message, kTitle);
   }
 }
 

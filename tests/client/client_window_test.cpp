@@ -269,7 +269,8 @@ TEST(ClientWindow, AnEmptySendingSideIsAskedAboutOnAClickAndSkippedOnATick) {
        "本地目录 c:\\test "
        "是空的。已勾选“删除多余文件”，推送会删除服务端模块“test”中文件夹“test”里的全部文件。仍要同"
        "步吗？"},
-      {"push, missing, 是", true, false, true, FolderContent::Missing, 0, "", 1, 1, 0, "不存在"},
+      {"push, missing, ticks", true, true, true, FolderContent::Missing, 0, "", 0, 0, 2,
+       "本地目录 c:\\test 不存在。这次定时同步没有开始。"},
       {"push, has files", true, false, false, FolderContent::HasEntries, 0, "", 1, 0, 0},
       {"push, empty, ticks", true, true, false, FolderContent::Empty, 0, "", 0, 0, 2, "是空的"},
       {"pull, empty module, 否",
@@ -326,6 +327,21 @@ TEST(ClientWindow, AnEmptySendingSideIsAskedAboutOnAClickAndSkippedOnATick) {
                              : k.skippedLines ? c.notifier.notices[0].text
                                               : "";
     EXPECT_NE(told.find(k.said), std::string::npos) << told;
+  }
+}
+
+// What rsync cannot do for want of a folder is said by name before anything starts.
+TEST(ClientWindow, AMissingLocalFolderIsSaidByNameAndNothingStarts) {
+  for (const bool push : {true, false}) {
+    Client c;
+    c.form.texts["目的目录"] = push ? "D:\\资料" : "D:\\新\\资料\\";
+    c.platform.folderContent[push ? "D:\\资料" : "D:\\新"] = FolderContent::Missing;
+    c.form.checks["推送到服务端"] = push;
+    c.window.OnTransferNowClicked();
+    EXPECT_TRUE(c.platform.commands.empty());
+    EXPECT_EQ(c.form.messages.at(0).text, push ? "本地目录 D:\\资料 不存在。\r\n同步没有开始。"
+                                               : "本地目录 D:\\新\\资料\\ 的上级文件夹 D:\\新 "
+                                                 "不存在。\r\n同步没有开始。");
   }
 }
 

@@ -242,13 +242,13 @@ TEST(TransferFollower, ALogThatCannotBeWrittenIsToldOnceAndStopsNothing) {
     SCOPED_TRACE(c.name);
     Client client;
     c.breakLog(client.platform);
-    for (int status : {0, 5, 5}) client.RunToEnd(kPull, status);
+    for (int status : {5, 5, 0}) client.RunToEnd(kPull, status);
 
     std::vector<Notice>& notices = client.notifier.notices;
-    ASSERT_EQ(notices.size(), 2u);  // the log problem once, the failure once
-    EXPECT_NE(notices[0].text.find("mirvo-transfers.log"), std::string::npos) << notices[0].text;
+    ASSERT_EQ(notices.size(), 1u);  // the failure and the log problem in one, once
+    EXPECT_NE(notices[0].text.find(DescribeRsyncExit(5)), std::string::npos) << notices[0].text;
+    EXPECT_NE(notices[0].text.find("mirvo-transfers.log"), std::string::npos);
     EXPECT_NE(notices[0].text.find("同步不受影响"), std::string::npos);
-    EXPECT_NE(notices[1].text.find(DescribeRsyncExit(5)), std::string::npos);
     std::size_t lines = std::count(client.platform.files[kLog].bytes.begin(),
                                    client.platform.files[kLog].bytes.end(), '\n');
     EXPECT_EQ(lines, c.linesKept);
@@ -257,10 +257,10 @@ TEST(TransferFollower, ALogThatCannotBeWrittenIsToldOnceAndStopsNothing) {
     client.platform.unwritable.clear();
     client.platform.unreadable.clear();
     client.RunToEnd(kPull, 0);
-    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices.size(), 1u);
     c.breakLog(client.platform);
     client.RunToEnd(kPull, 0);
-    EXPECT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices.size(), 2u);
   }
 }
 

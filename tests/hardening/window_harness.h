@@ -48,6 +48,10 @@ class RecordingPlatform : public PosixPlatform {
       if (!watch->ended) watch->End(0);
     }
   }
+  // The local folders are there, whatever the test types ("c:\test" is not on Linux).
+  FolderContent LookAtFolder(const std::string&) const override {
+    return FolderContent::HasEntries;
+  }
   // Nothing recorded runs: no rsync.exe of the test's, no daemon on a port.
   bool ImageRunning(const std::string&) const override { return false; }
   bool PortAccepts(int) const override { return false; }
