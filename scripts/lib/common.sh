@@ -7,8 +7,10 @@ MIRVO_JOBS=${MIRVO_JOBS:-2}
 
 # What building and running the program needs (scripts/install asks for no more), then what the
 # tests need besides.
+# qt6-translations-l10n holds Qt's own texts in Chinese (buttons, the menus of text boxes).
 MIRVO_BUILD_PACKAGES=(
   cmake g++ make pkg-config qt6-base-dev libfontconfig-dev qt6-qpa-plugins fonts-noto-cjk rsync
+  qt6-translations-l10n
 )
 MIRVO_PACKAGES=(
   "${MIRVO_BUILD_PACKAGES[@]}" libgtest-dev

@@ -3,6 +3,7 @@
 #include "app/font_warm_up.h"
 #include "foundation/control_names.h"
 #include "foundation/posix/posix_platform.h"
+#include "ui/qt/chinese_texts.h"
 #include "ui/qt/layout_window.h"
 #include "ui/qt/qt_navigator.h"
 #include "ui/qt/session_end.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // Windows end the program themselves: the console's close box, or a working window's close.
   application.setQuitOnLastWindowClosed(false);
   application.setWindowIcon(mirvo::ui::ProgramIcon());
+  mirvo::ui::InstallChineseTexts(application);
 
   mirvo::PosixPlatform platform;
   mirvo::ui::QtNavigator navigator(platform);

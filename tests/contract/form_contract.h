@@ -44,6 +44,8 @@ struct SeenMessage {
   bool information = false;
   int buttons = 0;
   bool okOnly = false;
+  bool warning = false;
+  std::string buttonTexts;  // in their order, each followed by "|"
 };
 
 // The harness interface each adapter's test implements (it is a plain class with these members;
@@ -224,6 +226,19 @@ TYPED_TEST_P(FormContract, AMessageIsAnInformationBoxWithOneOkButton) {
   EXPECT_TRUE(seen.information);
   EXPECT_EQ(seen.buttons, 1);
   EXPECT_TRUE(seen.okOnly);
+  EXPECT_EQ(seen.buttonTexts.substr(0, 6), "确定");
+}
+
+// Answered as Return answers it: with the default button.
+TYPED_TEST_P(FormContract, AQuestionIsAWarningWithYesAndNoWhoseDefaultIsNo) {
+  Form& form = this->Client();
+  this->harness.AnswerNextMessage();
+  EXPECT_FALSE(form.AskYesNo("仍要同步吗？", "注意："));
+  const SeenMessage seen = this->harness.LastMessage();
+  EXPECT_TRUE(seen.warning);
+  EXPECT_EQ(seen.buttons, 2);
+  EXPECT_EQ(seen.buttonTexts.rfind("是", 0), 0u) << seen.buttonTexts;
+  EXPECT_NE(seen.buttonTexts.find("|否"), std::string::npos) << seen.buttonTexts;
 }
 
 TYPED_TEST_P(FormContract, FramePositionRoundTripsInTwips) {
@@ -244,6 +259,7 @@ REGISTER_TYPED_TEST_SUITE_P(FormContract, ReadsTextAndCheckStateAsTheUserLeftThe
                             ANewIntervalRestartsTheCountdown, AnIntervalOfZeroOrLessNeverTicks,
                             AControlTheWindowLacksIsReportedAndChangesNothing,
                             AMessageIsAnInformationBoxWithOneOkButton,
+                            AQuestionIsAWarningWithYesAndNoWhoseDefaultIsNo,
                             FramePositionRoundTripsInTwips);
 
 }  // namespace mirvo::contract

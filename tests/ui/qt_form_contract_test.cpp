@@ -48,7 +48,11 @@ class QtHarness {
       seen_.information = box->icon() == QMessageBox::Information;
       seen_.buttons = static_cast<int>(box->buttons().size());
       seen_.okOnly = box->standardButtons() == QMessageBox::Ok;
-      box->button(QMessageBox::Ok)->click();
+      seen_.warning = box->icon() == QMessageBox::Warning;
+      for (QAbstractButton* button : box->buttons()) {
+        seen_.buttonTexts += ui::ToUtf8(button->text()) + "|";
+      }
+      box->defaultButton()->click();
       poll->deleteLater();
     });
     poll->start();

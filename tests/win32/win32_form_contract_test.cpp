@@ -28,10 +28,13 @@ std::string WindowText(HWND hwnd) {
   return win32::Narrow(text);
 }
 
-BOOL CALLBACK CountButton(HWND child, LPARAM count) {
+BOOL CALLBACK CountButton(HWND child, LPARAM seen) {
   wchar_t name[32] = {};
   GetClassNameW(child, name, 32);
-  if (lstrcmpiW(name, L"Button") == 0 && IsWindowVisible(child)) ++*reinterpret_cast<int*>(count);
+  if (lstrcmpiW(name, L"Button") == 0 && IsWindowVisible(child)) {
+    ++reinterpret_cast<SeenMessage*>(seen)->buttons;
+    reinterpret_cast<SeenMessage*>(seen)->buttonTexts += WindowText(child) + "|";
+  }
   return TRUE;
 }
 
@@ -74,9 +77,11 @@ void CALLBACK ReadAndCloseBox(HWND, UINT, UINT_PTR timer, DWORD) {
   HICON icon = nullptr;
   EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&icon));
   seen.information = icon != nullptr && icon == LoadIconW(nullptr, IDI_INFORMATION);
-  EnumChildWindows(box, CountButton, reinterpret_cast<LPARAM>(&seen.buttons));
+  seen.warning = icon != nullptr && icon == LoadIconW(nullptr, IDI_WARNING);
+  EnumChildWindows(box, CountButton, reinterpret_cast<LPARAM>(&seen));
   seen.okOnly = GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr;
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  // Answered with the default button, as Return answers.
+  PostMessageW(box, WM_COMMAND, LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)), 0);
 }
 
 // The windows go on a desktop of this test's own. Under Wine a desktop draws through the display

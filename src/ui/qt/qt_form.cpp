@@ -119,6 +119,7 @@ void QtForm::ShowMessage(std::string_view text, std::string_view title) {
       layout::MessageBoxHasOwner(window_.isVisible(), window_.isMinimized()) ? &window_ : nullptr;
   QMessageBox box(QMessageBox::Information, ToQString(title), ToDisplayText(text), QMessageBox::Ok,
                   parent);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
