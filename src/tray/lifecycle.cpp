@@ -36,6 +36,12 @@ void WorkingWindowLifecycle::RestoreFromTray() {
   frame_.GiveFocus();
 }
 
+void WorkingWindowLifecycle::BringForward() {
+  if (!frame_.IsShowing()) return RestoreFromTray();
+  frame_.ShowRestored();
+  frame_.GiveFocus();
+}
+
 void WorkingWindowLifecycle::OnCloseRequest() {
   // Whether the kill could be started or not, the close cannot be refused and the program ends.
   (void)platform_.RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);

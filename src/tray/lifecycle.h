@@ -19,6 +19,9 @@ class WorkingWindowLifecycle {
   // A pointer move over the window or a tray event delivered as one: X in twips.
   void OnPointerMove(float xTwips);
   void RestoreFromTray();
+  // The balloon's click and the menu's 显示窗口: a window in the tray or minimized is restored; one
+  // on the screen is only brought to the front, where the user left it (a move is not recorded).
+  void BringForward();
   void OnCloseRequest();
 
   const SavedPosition& Position() const { return position_; }

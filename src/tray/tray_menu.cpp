@@ -28,14 +28,14 @@ void TrayMenu::OnRightClick() {
 }
 
 void TrayMenu::OnMessageClick() {
-  lifecycle_.RestoreFromTray();
+  lifecycle_.BringForward();
   if (openTransferLog_) openTransferLog_();
 }
 
 void TrayMenu::Run(TrayCommand command) {
   switch (command) {
     case TrayCommand::ShowWindow:
-      lifecycle_.RestoreFromTray();
+      lifecycle_.BringForward();
       return;
     case TrayCommand::OpenTransferLog:
       if (openTransferLog_) openTransferLog_();

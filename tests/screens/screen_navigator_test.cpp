@@ -198,8 +198,8 @@ TEST_F(ScreenNavigatorTest, WorkingWindowsFollowTheTrayLifecycle) {
 TEST_F(ScreenNavigatorTest, TheTrayMenuAndTheBalloonClick) {
   const std::string menu = "TrayMenu 显示窗口 退出,",
                     logMenu = "TrayMenu 显示窗口 打开同步记录 退出,";
-  const std::string shown = "ShowRestored,MoveTo 0 0,GiveFocus,",
-                    opened = "open file D:\\Tools\\Sync\\mirvo-transfers.log";
+  const std::string shown = "ShowRestored,GiveFocus,",  // a window on the screen stays put
+      opened = "open file D:\\Tools\\Sync\\mirvo-transfers.log";
   const struct {
     std::string_view window;
     int choice;

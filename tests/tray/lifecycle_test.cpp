@@ -110,6 +110,20 @@ TEST(Lifecycle, RestoreWhileShownMovesBackToTheLastRecordedPosition) {
   EXPECT_EQ(f.frame.calls, (Calls{"ShowRestored", "MoveTo 100 200", "GiveFocus"}));
 }
 
+// The balloon's click and 显示窗口 leave a window on the screen where the user moved it.
+TEST(Lifecycle, BringForwardMovesOnlyAWindowComingBackFromTheTray) {
+  for (const bool hidden : {false, true}) {
+    Fixture f;
+    f.lifecycle.OnResize();  // at 0,0, before the window manager placed it
+    f.frame.hidden = hidden;
+    f.frame.calls.clear();
+    f.lifecycle.BringForward();
+    const Calls expected = hidden ? Calls{"ShowRestored", "MoveTo 0 0", "GiveFocus"}
+                                  : Calls{"ShowRestored", "GiveFocus"};
+    EXPECT_EQ(f.frame.calls, expected);
+  }
+}
+
 TEST(Lifecycle, CloseKillsRsyncRemovesTheIconAndEnds) {
   for (bool commandsFail : {false, true}) {
     Fixture f;
