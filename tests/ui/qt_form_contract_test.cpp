@@ -52,7 +52,9 @@ class QtHarness {
       for (QAbstractButton* button : box->buttons()) {
         seen_.buttonTexts += ui::ToUtf8(button->text()) + "|";
       }
-      box->defaultButton()->click();
+      // As Return answers: the default button, else the only one.
+      QAbstractButton* answer = box->defaultButton();
+      (answer != nullptr ? answer : box->buttons().front())->click();
       poll->deleteLater();
     });
     poll->start();
