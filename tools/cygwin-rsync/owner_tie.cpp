@@ -30,21 +30,43 @@ bool WaitForAny(pollfd* fds, nfds_t count, int timeoutMs = -1) {
   return ready >= 0;
 }
 
+// Set by SIGUSR1, which MIRVO sends a watcher at a chosen close before it ends the rsync and
+// itself: the window is let be. The handler is in place before the fork (the child's exec resets
+// it), so that the signal is never taken for an end; a signal sent before the owner's end has run
+// its handler by the time the watcher looks, however the two arrive.
+volatile sig_atomic_t gReleased = 0;
+
+void Release(int) { gReleased = 1; }
+
 [[noreturn]] void WatchChild(pid_t child, int ownerFd) {
   // Keys typed in the terminal reach rsync too, in the same process group: its status tells.
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   signal(SIGHUP, SIG_IGN);
   const int childFd = OpenPidFd(child);
+  // The terminal's window closed: its pty hangs up, whoever gets SIGHUP.
+  const bool inTerminal = isatty(0) != 0;
+  bool ownerEnded = false;
   if (childFd >= 0) {
-    pollfd fds[2] = {{childFd, POLLIN, 0}, {ownerFd, POLLIN, 0}};
-    if (WaitForAny(fds, 2) && fds[0].revents == 0 && fds[1].revents != 0) kill(child, kEndSignal);
+    pollfd fds[3] = {{childFd, POLLIN, 0}, {ownerFd, POLLIN, 0}, {0, 0, 0}};
+    while (WaitForAny(fds, inTerminal ? 3 : 2) && fds[0].revents == 0) {
+      if (fds[2].revents != 0) {
+        kill(0, SIGKILL);  // rsync, its receiver and the shell of the window that is gone
+      }
+      if (fds[1].revents != 0) {
+        ownerEnded = gReleased == 0;
+        if (ownerEnded) kill(child, kEndSignal);
+        fds[1].fd = -1;  // from now on only the child's end is waited for
+      }
+    }
   }
   int status = 0;
   pid_t reaped;
   do {
     reaped = waitpid(child, &status, 0);
   } while (reaped < 0 && errno == EINTR);
+  // MIRVO was killed: the window goes with its rsync, as a job takes it on Windows.
+  if (ownerEnded && inTerminal) kill(0, SIGHUP);
   if (reaped != child) _exit(kStatusUnread);
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
@@ -120,6 +142,10 @@ Tie TieToOwner(bool daemon, std::string& ownerText) {
     return Tie::OwnerGone;
   }
   const pid_t watcher = getpid();
+  struct sigaction release {};
+  release.sa_handler = Release;
+  sigemptyset(&release.sa_mask);
+  sigaction(SIGUSR1, &release, nullptr);
   const pid_t child = fork();
   if (child < 0) {
     close(ownerFd);
@@ -127,6 +153,7 @@ Tie TieToOwner(bool daemon, std::string& ownerText) {
   }
   if (child > 0) WatchChild(child, ownerFd);
   close(ownerFd);
+  signal(SIGUSR1, SIG_DFL);
   // Should the watcher be killed, rsync ends with it.
   if (prctl(PR_SET_PDEATHSIG, kEndSignal) != 0) return Tie::Tied;
   return getppid() == watcher ? Tie::Tied : Tie::OwnerGone;

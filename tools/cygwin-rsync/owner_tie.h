@@ -20,8 +20,12 @@ inline constexpr int kStatusUnread = 21;
 // when one was named. An owner that is the parent asks the kernel for SIGTERM at its death. An
 // owner further up (a transfer in a terminal window) is waited on by a watcher: this process
 // forks, the child returns Tied and goes on to become rsync, and this process never returns: it
-// waits, without waking, for the child's end or the owner's, ends the child at the owner's end,
-// and exits with the child's status. A daemon is also guarded: see owner_tie.cpp.
+// waits, without waking, for the child's end or the owner's, and exits with the child's status.
+// At the owner's end it ends the child, and, in a terminal, then the shell of its window, so that
+// the window closes (as on Windows, where the job ends it); not so after a SIGUSR1, the owner's
+// word that it ends its rsync itself at a chosen close, the window staying. When the terminal's
+// window is closed (its pty hangs up), it ends its process group at once: rsync, rsync's receiver
+// and the window's shell. A daemon is also guarded: see owner_tie.cpp.
 Tie TieToOwner(bool daemon, std::string& owner);
 
 // Every signal as a freshly started program has it: default dispositions, none blocked, whatever

@@ -36,13 +36,28 @@ std::string EnvironmentOf(pid_t pid) {
   return text;
 }
 
+// True when the environment holds the entry NAME=VALUE, whole.
+bool HoldsEntry(std::string_view environment, std::string_view name, std::string_view value) {
+  if (value.empty()) return false;
+  const std::string entry = std::string(name) + "=" + std::string(value);
+  std::size_t at = 0;
+  while (at < environment.size()) {
+    std::size_t end = environment.find('\0', at);
+    if (end == std::string_view::npos) end = environment.size();
+    if (environment.substr(at, end - at) == entry) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 // A live (not zombie, not dying) process other than this one, in the group (any when 0), that
-// carries the owner's mark.
-bool IsOwnedRsync(pid_t pid, std::string_view owner, pid_t group) {
+// carries the owner's mark; its fields in stat.
+bool IsOwnedRsync(pid_t pid, std::string_view owner, pid_t group, ProcessStat* stat = nullptr) {
   if (pid == getpid()) return false;
-  std::optional<ProcessStat> stat = ReadProcessStat(pid);
-  if (!stat || stat->state == 'Z' || stat->state == 'X' || stat->state == 'x') return false;
-  if (group != 0 && stat->group != group) return false;
+  std::optional<ProcessStat> read = ReadProcessStat(pid);
+  if (!read || read->state == 'Z' || read->state == 'X' || read->state == 'x') return false;
+  if (group != 0 && read->group != group) return false;
+  if (stat != nullptr) *stat = *read;
   return CarriesRsyncMark(EnvironmentOf(pid), owner);
 }
 
@@ -63,16 +78,7 @@ void ForEachProcess(Visit visit) {
 }  // namespace
 
 bool CarriesRsyncMark(std::string_view environment, std::string_view owner) {
-  if (owner.empty()) return false;
-  const std::string entry = std::string(kRsyncOwnerVariable) + "=" + std::string(owner);
-  std::size_t at = 0;
-  while (at < environment.size()) {
-    std::size_t end = environment.find('\0', at);
-    if (end == std::string_view::npos) end = environment.size();
-    if (environment.substr(at, end - at) == entry) return true;
-    at = end + 1;
-  }
-  return false;
+  return HoldsEntry(environment, kRsyncOwnerVariable, owner);
 }
 
 int SignalOwnedRsync(std::string_view owner, pid_t group, int signal) {
@@ -89,6 +95,23 @@ int SignalOwnedRsync(std::string_view owner, pid_t group, int signal) {
     if (!foundNew) break;
   }
   return static_cast<int>(signalled.size());
+}
+
+void ReleaseWatchers(std::string_view owner) {
+  std::set<pid_t> released;
+  ForEachProcess([&](pid_t pid) {
+    ProcessStat stat;
+    const pid_t parent = IsOwnedRsync(pid, owner, 0, &stat) ? stat.parent : 0;
+    if (parent > 1 && parent != getpid() && released.count(parent) == 0) {
+      const std::string environment = EnvironmentOf(parent);
+      if (HoldsEntry(environment, kOwnerVariable, owner) &&
+          !CarriesRsyncMark(environment, owner)) {
+        kill(parent, SIGUSR1);
+        released.insert(parent);
+      }
+    }
+    return true;
+  });
 }
 
 bool OwnedRsyncRuns(std::string_view owner, pid_t group) {

@@ -20,4 +20,9 @@ int SignalOwnedRsync(std::string_view owner, pid_t group, int signal);
 // True while such a process runs.
 bool OwnedRsyncRuns(std::string_view owner, pid_t group);
 
+// Sends SIGUSR1 to every launcher that watches, in a terminal window, an rsync it started for this
+// owner (the rsync's parent, named the owner and not marked itself): the owner's word, before it
+// ends the rsync and itself at a chosen close, that the window is to stay.
+void ReleaseWatchers(std::string_view owner);
+
 }  // namespace mirvo

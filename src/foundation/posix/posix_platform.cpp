@@ -346,9 +346,12 @@ Result<std::shared_ptr<CommandWatch>> PosixPlatform::RunCommand(const std::strin
 
 int PosixPlatform::FirstBindablePort() const { return mirvo::FirstBindablePort(); }
 
-// The rsync in a terminal window ends; the window stays when it was kept open, its shell no longer
-// naming MIRVO as its owner.
-void PosixPlatform::StopStartedCommands() { SignalOwnedRsync(ThisProcessAsOwner(), 0, SIGTERM); }
+// The rsync in a terminal window ends; its watcher, told first, lets the window be: it stays when
+// it was kept open, its shell no longer naming MIRVO as its owner.
+void PosixPlatform::StopStartedCommands() {
+  ReleaseWatchers(ThisProcessAsOwner());
+  SignalOwnedRsync(ThisProcessAsOwner(), 0, SIGTERM);
+}
 
 bool PosixPlatform::PortAccepts(int port) const {
   PosixLoopbackSocket socket;
