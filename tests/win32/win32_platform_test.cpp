@@ -187,7 +187,8 @@ TEST_F(Win32PlatformTest, StartsTheExactCommandLineAndItsStopEndsOnlyIt) {
   ASSERT_TRUE(first.ok() && second.ok());
   // An rsync.exe that this program did not start.
   std::wstring line = win32::Widen(program + ".exe --daemon --port=875");
-  STARTUPINFOW startup{sizeof startup};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
   PROCESS_INFORMATION outside{};
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                              nullptr, nullptr, &startup, &outside));
