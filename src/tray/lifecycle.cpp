@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace mirvo {
 
 WorkingWindowLifecycle::WorkingWindowLifecycle(WindowFrame& frame, Platform& platform,

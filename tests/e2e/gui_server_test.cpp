@@ -127,9 +127,10 @@ TEST(GuiServer, TheEndOfTheSessionEndsTheDaemonTheIconAndTheProgram) {
     ASSERT_TRUE(WaitUntil([&] { return PortAnswers(port); }, 15)) << "daemon answers";
     ASSERT_EQ(x.TrayIcons().size(), 1u);
     // A slow pull holds a connection open: the daemon's child serves it.
-    const pid_t pull = SpawnOnDisplay({"rsync", "--bwlimit=100", "rsync://127.0.0.1:" +
-                                       std::to_string(port) + "/test/big.bin", root / "copy.bin"},
-                                      x.Display());
+    const pid_t pull = SpawnOnDisplay(
+        {"rsync", "--bwlimit=100", "rsync://127.0.0.1:" + std::to_string(port) + "/test/big.bin",
+         root / "copy.bin"},
+        x.Display());
     ASSERT_TRUE(WaitUntil([&] { return LiveRsyncExe("--port=" + std::to_string(port)) >= 2; }, 10))
         << "a connection's child serves the pull";
 

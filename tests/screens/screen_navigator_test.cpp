@@ -207,8 +207,7 @@ TEST_F(ScreenNavigatorTest, TheTrayMenuAndTheBalloonClick) {
   } cases[] = {
       {names::kServerWindow, 0, true, menu + shown, "", ""},
       {names::kServerWindow, 1, true, menu + "RemoveTrayIcon MIRVO服务端,ExitNow,",
-       "stop started commands",
-       ""},
+       "stop started commands", ""},
       {names::kClientWindow, 1, false, logMenu, "",
        "还没有一次同步结束，同步记录 mirvo-transfers.log 尚未生成。"},
       {names::kClientWindow, 1, true, logMenu, opened, ""},

@@ -109,10 +109,10 @@ class FakePlatform : public Platform {
   std::set<std::string> unreadable;        // its size cannot be read
   std::string timestamp = "2026-12-09T20:01:02+08:00";
   bool failCommands = false;
-  int firstBindablePort = 0;            // as for root or on Windows
-  int stopsAtClose = 0;                 // how often StopStartedCommands() was asked for
-  std::set<int> acceptingPorts;         // loopback ports PortAccepts reports
-  std::vector<std::string> events;      // writes, appends, renames, runs and opens, in order
+  int firstBindablePort = 0;        // as for root or on Windows
+  int stopsAtClose = 0;             // how often StopStartedCommands() was asked for
+  std::set<int> acceptingPorts;     // loopback ports PortAccepts reports
+  std::vector<std::string> events;  // writes, appends, renames, runs and opens, in order
   std::vector<Command> commands;
   std::vector<std::shared_ptr<FakeWatch>> watches;
 };

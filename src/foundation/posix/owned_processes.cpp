@@ -104,8 +104,7 @@ void ReleaseWatchers(std::string_view owner) {
     const pid_t parent = IsOwnedRsync(pid, owner, 0, &stat) ? stat.parent : 0;
     if (parent > 1 && parent != getpid() && released.count(parent) == 0) {
       const std::string environment = EnvironmentOf(parent);
-      if (HoldsEntry(environment, kOwnerVariable, owner) &&
-          !CarriesRsyncMark(environment, owner)) {
+      if (HoldsEntry(environment, kOwnerVariable, owner) && !CarriesRsyncMark(environment, owner)) {
         kill(parent, SIGUSR1);
         released.insert(parent);
       }

@@ -314,7 +314,8 @@ Result<std::shared_ptr<ProcessWatch>> StartProcess(const std::vector<std::string
   }
 
   auto watch = std::make_shared<SpawnedWatch>(pid, setup.owned, setup.mainThread);
-  Follower follower{watch->Shared(), setup.atEnd, watch->Teller(), pid, OpenPidFd(pid), pipeEnds[0]};
+  Follower follower{watch->Shared(), setup.atEnd, watch->Teller(), pid,
+                    OpenPidFd(pid),  pipeEnds[0]};
   if (pipeEnds[0] >= 0) fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
   try {
     std::thread([follower] { Follow(follower); }).detach();

@@ -31,10 +31,10 @@ bool SetJobLimits(HANDLE job, DWORD flags) {
 // It ends all its processes when the last handle to it closes, however this process ends (killed
 // from outside included); a close lifts that limit for a command window, which stays open.
 struct CommandJob {
-  HANDLE job = nullptr;      // nullptr when the system refused one: see refusal
-  DWORD interpreter = 0;     // the process id of the command's cmd.exe
-  bool window = false;       // shown in a window of its own
-  std::string refusal;       // why the system made or assigned no job, in words
+  HANDLE job = nullptr;   // nullptr when the system refused one: see refusal
+  DWORD interpreter = 0;  // the process id of the command's cmd.exe
+  bool window = false;    // shown in a window of its own
+  std::string refusal;    // why the system made or assigned no job, in words
 
   ~CommandJob() {
     if (job != nullptr) CloseHandle(job);

@@ -15,12 +15,10 @@ TEST(ParseOwner, TakesOnlyPidColonStart) {
     pid_t pid;
     unsigned long long start;
   } cases[] = {
-      {"42:9001", true, 42, 9001},         {"1:0", true, 1, 0},
-      {"0:5", false, 0, 0},                {"-3:5", false, 0, 0},
-      {"42:", false, 0, 0},                {":9001", false, 0, 0},
-      {"42", false, 0, 0},                 {"42:9001x", false, 0, 0},
-      {"42 :9001", false, 0, 0},           {"42:9001:7", false, 0, 0},
-      {"", false, 0, 0},                   {"99999999999999:1", false, 0, 0},
+      {"42:9001", true, 42, 9001}, {"1:0", true, 1, 0},       {"0:5", false, 0, 0},
+      {"-3:5", false, 0, 0},       {"42:", false, 0, 0},      {":9001", false, 0, 0},
+      {"42", false, 0, 0},         {"42:9001x", false, 0, 0}, {"42 :9001", false, 0, 0},
+      {"42:9001:7", false, 0, 0},  {"", false, 0, 0},         {"99999999999999:1", false, 0, 0},
   };
   for (const Case& c : cases) {
     std::optional<OwnerIdentity> owner = ParseOwner(c.text);

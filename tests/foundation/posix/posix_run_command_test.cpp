@@ -4,8 +4,8 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -176,8 +176,10 @@ constexpr const char* kMarked =
 // this program's; neither touches an unmarked process, nor another owner's marked one.
 TEST_F(PosixRunCommandTest, AStopEndsOnlyWhatThisProgramStartedAndMarked) {
   dir.Write("marked", kMarked, 0755);
-  std::shared_ptr<CommandWatch> a = Start(platform, "cmd.exe /c " + (dir / "marked") + " " + (dir / "a"));
-  std::shared_ptr<CommandWatch> b = Start(platform, "cmd.exe /c " + (dir / "marked") + " " + (dir / "b"));
+  std::shared_ptr<CommandWatch> a =
+      Start(platform, "cmd.exe /c " + (dir / "marked") + " " + (dir / "a"));
+  std::shared_ptr<CommandWatch> b =
+      Start(platform, "cmd.exe /c " + (dir / "marked") + " " + (dir / "b"));
   ASSERT_TRUE(a && b);
   const std::string otherOwner = "MIRVO_RSYNC_OF=1:" + std::to_string(getpid());
   pid_t other = 0;
