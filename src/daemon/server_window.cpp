@@ -186,34 +186,31 @@ void ServerWindow::ReportEnd(bool duringStartCheck) {
 }
 
 void ServerWindow::OnStopClicked() {
-  Result<std::shared_ptr<CommandWatch>> kill =
-      platform_.RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);
-  if (!kill.ok()) {
+  // Only this window's daemon ends, with the children serving its connections: no other rsync.
+  Status stopped = daemon_ ? daemon_->Stop() : Status::Ok();
+  if (!stopped.ok()) {
     // The daemon may still run: the window stays as it is rather than claim it stopped.
-    form_.ShowMessage("无法停止 rsync 服务：" + kill.error().message, kMessageTitle);
+    form_.ShowMessage("无法停止 rsync 服务：" + stopped.error().message, kMessageTitle);
     return;
   }
-  kill_ = kill.value();
   // Neither button until the daemon is gone: a second click cannot start or stop anything.
   stopTicks_ = 0;
   Enter(ServerState::Stopping);
 }
 
 bool ServerWindow::DaemonGone() const {
-  if (kill_ && !kill_->Ended()) return false;
-  if (platform_.ImageRunning(std::string(kRsyncImageName))) return false;
+  if (daemon_ && !daemon_->Gone()) return false;
   return port_ == 0 || !platform_.PortAccepts(port_);
 }
 
 void ServerWindow::OnStopCheckTick() {
-  if (state_ != ServerState::Stopping || !kill_) {
+  if (state_ != ServerState::Stopping) {
     form_.SetEnabled(server::kStopCheckTimer, false);
     return;
   }
   ++stopTicks_;
   if (DaemonGone()) {
     form_.SetEnabled(server::kStopCheckTimer, false);
-    kill_.reset();
     daemon_.reset();
     Enter(ServerState::Stopped);
     return;
@@ -221,9 +218,7 @@ void ServerWindow::OnStopCheckTick() {
   if (stopTicks_ < kStopCheckTicks) return;
   form_.SetEnabled(server::kStopCheckTimer, false);
   std::string left = "端口 " + std::to_string(port_) + " 仍在监听";
-  if (platform_.ImageRunning(std::string(kRsyncImageName))) left = "仍有 rsync.exe 在运行";
-  if (!kill_->Ended()) left = "结束 rsync 的命令（taskkill）没有完成";
-  kill_.reset();
+  if (daemon_ && !daemon_->Gone()) left = "它启动的 rsync.exe 仍在运行";
   form_.ShowMessage(
       "rsync 服务在 5 秒内没有结束：" + left + "。\r\n服务仍在运行，可以再次点击“停止服务”。",
       kMessageTitle);

@@ -49,8 +49,7 @@ class ServerWindow {
   Form& form_;
   Platform& platform_;
   ServerState state_ = ServerState::Stopped;
-  std::shared_ptr<CommandWatch> daemon_;  // from its start until it is seen to end or stopped
-  std::shared_ptr<CommandWatch> kill_;    // the stop's kill command, while the stop waits
+  std::shared_ptr<CommandWatch> daemon_;  // from its start until it is seen to end or gone
   int port_ = 0;                          // the port the daemon listens on
   int checkTicks_ = 0;
   int stopTicks_ = 0;

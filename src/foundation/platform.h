@@ -50,6 +50,13 @@ class CommandWatch {
   // itself is gone, nothing is told. Nothing is polled meanwhile: the platform waits on the
   // process itself.
   virtual void OnEnded(std::function<void()> ended) = 0;
+  // Ends the command and every process it started, without waiting for them, and nothing else:
+  // the processes of its own job on Windows; on Linux its process and the rsync processes of its
+  // process group that carry this program's mark (a daemon and the children serving its
+  // connections). Another program's rsync, or another MIRVO's, is never touched.
+  virtual Status Stop() = 0;
+  // True once the command and every process that Stop() would end are gone.
+  virtual bool Gone() const = 0;
 };
 
 // Everything the program asks of the operating system. Paths use "\" as on Windows; the POSIX
@@ -104,9 +111,10 @@ class Platform {
   // on any. On Linux only root (or a program holding CAP_NET_BIND_SERVICE across exec) may listen
   // below net.ipv4.ip_unprivileged_port_start, which is normally 1024.
   virtual int FirstBindablePort() const = 0;
-  // True while a process of this image name runs that this user could end, as
-  // "taskkill /F /im NAME" would; the names compare as Windows compares image names.
-  virtual bool ImageRunning(const std::string& imageName) const = 0;
+  // At a close: ends every rsync this program started, at once, without waiting, and nothing else
+  // (no other program's rsync, no other MIRVO's). Hidden commands end with everything they started;
+  // in a command window only what runs in it ends: a window kept open ("cmd.exe /k") stays open.
+  virtual void StopStartedCommands() = 0;
   // True when 127.0.0.1 accepts a TCP connection on the port within a quarter of a second.
   virtual bool PortAccepts(int port) const = 0;
 

@@ -78,7 +78,7 @@ void ScreenNavigator::CloseRequest() {
 void ScreenNavigator::StopRsyncAtExit() {
   if (stoppedAtExit_ || OpenWorkingScreen() == nullptr) return;
   stoppedAtExit_ = true;
-  (void)platform_.RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);
+  platform_.StopStartedCommands();
 }
 
 NativeWindow* ScreenNavigator::Loaded(std::string_view name) const {

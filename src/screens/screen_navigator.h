@@ -39,7 +39,7 @@ class ScreenNavigator : public Navigator, public MainThread {
   // simply the end while only the console, which has no lifecycle, is open.
   void CloseRequest();
   // The program ends without its windows (the display went away): when a working window is open,
-  // the stop command runs once, without touching any window.
+  // every rsync this program started is ended, once, without touching any window.
   void StopRsyncAtExit();
 
   // The loaded window with this name, or nullptr.

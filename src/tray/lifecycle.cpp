@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "foundation/names.h"
-
 namespace mirvo {
 
 WorkingWindowLifecycle::WorkingWindowLifecycle(WindowFrame& frame, Platform& platform,
@@ -43,8 +41,8 @@ void WorkingWindowLifecycle::BringForward() {
 }
 
 void WorkingWindowLifecycle::OnCloseRequest() {
-  // Whether the kill could be started or not, the close cannot be refused and the program ends.
-  (void)platform_.RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);
+  // Every rsync this program started ends, and nothing else; the close cannot be refused.
+  platform_.StopStartedCommands();
   frame_.RemoveTrayIcon(record_);
   frame_.ExitNow();
 }

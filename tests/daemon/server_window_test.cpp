@@ -165,21 +165,23 @@ TEST(ServerWindow, ConfigurationNotFoundAfterWritingEndsQuietlyInStartAborted) {
   EXPECT_EQ(s.platform.commands[0].line, kDefaultCommand);
 }
 
-TEST(ServerWindow, StopKillsRsyncWaitsUntilItIsGoneThenUnlocksInOrder) {
+TEST(ServerWindow, StopEndsItsOwnDaemonWaitsUntilItIsGoneThenUnlocksInOrder) {
   Server s;
   s.window.OnStartClicked();
   s.platform.events.clear();
   s.window.OnStopClicked();
-  EXPECT_EQ(s.platform.events,
-            Calls({"run hidden cmd.exe /c taskkill /F /im rsync.exe", "disable 停止服务",
-                   "disable 启动检查", "interval 停止检查 100", "enable 停止检查"}));
+  // No command is started: the stop goes to this window's daemon, and to nothing else.
+  EXPECT_EQ(s.platform.watches[0]->stops, 1);
+  EXPECT_EQ(s.platform.events, Calls({"disable 停止服务", "disable 启动检查",
+                                      "interval 停止检查 100", "enable 停止检查"}));
   EXPECT_EQ(s.State(), ServerState::Stopping);
-  s.platform.watches[0]->End(137);  // the stop check, not the daemon's end, decides
+  s.platform.watches[0]->leftBehind = true;  // a connection's child still ends
+  s.platform.watches[0]->End(143);           // the stop check, not the daemon's end, decides
   s.platform.events.clear();
-  s.window.OnStopCheckTick();  // the kill has not ended yet
+  s.window.OnStopCheckTick();
   EXPECT_EQ(s.State(), ServerState::Stopping);
   EXPECT_TRUE(s.form.messages.empty());
-  s.platform.watches[1]->ended = true;
+  s.platform.watches[0]->leftBehind = false;
   s.platform.events.clear();
   s.window.OnStopCheckTick();
   EXPECT_EQ(s.platform.events, Join({{"disable 停止检查", "enable 启动服务", "disable 停止服务"},
@@ -188,25 +190,26 @@ TEST(ServerWindow, StopKillsRsyncWaitsUntilItIsGoneThenUnlocksInOrder) {
   EXPECT_EQ(s.form.texts["共享名"], "test");
   EXPECT_TRUE(s.platform.files.count("D:\\Tools\\Sync\\rsyncd.conf"));
   EXPECT_TRUE(s.form.messages.empty());
+  EXPECT_EQ(s.platform.commands.size(), 1u) << "only the daemon was ever started";
 }
 
 // The stop waits for every sign of the daemon, one tick at a time, for at most 50 ticks (5 s).
-TEST(ServerWindow, TheStopWaitsForTheKillTheImageAndThePortWithinItsBound) {
+TEST(ServerWindow, TheStopWaitsForTheDaemonItsChildrenAndThePortWithinItsBound) {
   struct Case {
     const char* name;
-    bool killEnds;
-    bool imageStays;
+    bool daemonEnds;
+    bool childStays;
     bool portStays;
     int goneAfterTicks;  // the sign clears after this many ticks; 0: never
     ServerState state;
     int messages;
     const char* named;  // what the message says is left
   } cases[] = {
-      {"rsync.exe lingers for 3 ticks", true, true, false, 3, ServerState::Stopped, 0, ""},
+      {"a child lingers for 3 ticks", true, true, false, 3, ServerState::Stopped, 0, ""},
       {"port accepts for 49 ticks", true, false, true, 49, ServerState::Stopped, 0, ""},
-      {"kill command never ends", false, false, false, 0, ServerState::Running, 1, "taskkill"},
-      {"rsync.exe outlives the bound", true, true, false, 0, ServerState::Running, 1,
-       "仍有 rsync.exe"},
+      {"the daemon never ends", false, false, false, 0, ServerState::Running, 1, "rsync.exe 仍在"},
+      {"a child outlives the bound", true, true, false, 0, ServerState::Running, 1,
+       "rsync.exe 仍在"},
       {"port still accepts after 5 s", true, false, true, 0, ServerState::Running, 1,
        "端口 873 仍在监听"},
   };
@@ -216,14 +219,14 @@ TEST(ServerWindow, TheStopWaitsForTheKillTheImageAndThePortWithinItsBound) {
     s.window.OnStartClicked();
     for (int tick = 0; tick < 20; ++tick) s.window.OnStartCheckTick();  // past the start check
     s.window.OnStopClicked();
-    s.platform.watches[1]->ended = c.killEnds;
-    if (c.imageStays) s.platform.runningImages.insert("rsync.exe");
+    s.platform.watches[0]->ended = c.daemonEnds;
+    s.platform.watches[0]->leftBehind = c.childStays;
     if (c.portStays) s.platform.acceptingPorts.insert(873);
     int ticks = 0;
     while (s.form.enabled["停止检查"] && ticks < 100) {
       ++ticks;
       if (ticks == c.goneAfterTicks) {
-        s.platform.runningImages.clear();
+        s.platform.watches[0]->leftBehind = false;
         s.platform.acceptingPorts.clear();
       }
       EXPECT_FALSE(s.form.enabled["启动服务"]) << "no start while the stop waits";
@@ -239,9 +242,9 @@ TEST(ServerWindow, TheStopWaitsForTheKillTheImageAndThePortWithinItsBound) {
           << s.form.messages[0].text;
       // 停止服务 can be tried again; meanwhile no timer runs.
       EXPECT_FALSE(s.form.enabled["启动检查"]);
-      s.platform.failCommands = false;
       s.window.OnStopClicked();
       EXPECT_EQ(s.State(), ServerState::Stopping);
+      EXPECT_EQ(s.platform.watches[0]->stops, 2);
     }
   }
 }
@@ -252,8 +255,8 @@ TEST(ServerWindow, RestartWritesTheNewShareNameWithTheSameCommand) {
   s.window.OnStopClicked();
   s.form.texts["共享名"] = "photos";
   s.window.OnStartClicked();
-  ASSERT_EQ(s.platform.commands.size(), 3u);
-  EXPECT_EQ(s.platform.commands[2].line, s.platform.commands[0].line);
+  ASSERT_EQ(s.platform.commands.size(), 2u);
+  EXPECT_EQ(s.platform.commands[1].line, s.platform.commands[0].line);
   EXPECT_NE(s.platform.files["D:\\Tools\\Sync\\rsyncd.conf"].bytes.find("[photos]\r\n"),
             std::string::npos);
 }
@@ -361,19 +364,19 @@ TEST(ServerWindow, AStoppedDaemonsEndToldLateIsNotTheNextOnes) {
   Server s;
   s.window.OnStartClicked();
   s.window.OnStopClicked();
-  s.platform.watches[1]->ended = true;  // the kill
+  s.platform.watches[0]->ended = true;  // gone, its end not yet told
   s.window.OnStopCheckTick();
   s.window.OnStartClicked();
-  s.platform.watches[0]->End(137);
+  s.platform.watches[0]->End(143);
   EXPECT_EQ(s.State(), ServerState::Starting);
   EXPECT_TRUE(s.form.messages.empty());
 }
 
-TEST(ServerWindow, AStopThatCannotStartTheKillKeepsRunning) {
+TEST(ServerWindow, AStopThatFailsKeepsRunning) {
   Server s;
   s.window.OnStartClicked();
   for (int tick = 0; tick < 20; ++tick) s.window.OnStartCheckTick();
-  s.platform.failCommands = true;
+  s.platform.watches[0]->stopError = "无法结束进程：测试";
   s.window.OnStopClicked();
   EXPECT_EQ(s.State(), ServerState::Running);
   ASSERT_EQ(s.form.messages.size(), 1u);

@@ -133,8 +133,10 @@ TEST_F(GuiClient, PullPushAndScheduleWithAuthentication) {
   x.RequestClose(client);
   EXPECT_TRUE(gui.WaitForExit());
   EXPECT_TRUE(WaitUntil([&] { return x.TrayIcons().empty(); }, 5));
-  EXPECT_TRUE(WaitUntil([&] { return !PortAnswers(std::stoi(port)); }, 10))
-      << "closing ends every rsync.exe, the daemon included";
+  // The daemon is another program's (this test's): the close leaves it serving.
+  usleep(1000 * 1000);
+  EXPECT_TRUE(PortAnswers(std::stoi(port))) << "closing ends only what the program started";
+  EXPECT_FALSE(daemonWatch->Ended());
 }
 
 // Every transfer's end is a line of the log with rsync's own status; a failure is also told by a

@@ -140,6 +140,7 @@ TEST(GuiServer, TheEndOfTheSessionEndsTheDaemonTheIconAndTheProgram) {
     TempFolder root;
     const std::string share = root / "share";
     std::filesystem::create_directories(share);
+    root.Write("share/big.bin", Bytes(4 * 1024 * 1024, 5));
     StagedProgram program(x, root / "prog");
     const int port = FreeLoopbackPort();
     program.AlsoEnd("--port=" + std::to_string(port));
@@ -150,6 +151,13 @@ TEST(GuiServer, TheEndOfTheSessionEndsTheDaemonTheIconAndTheProgram) {
     x.Click(server, kServer, "启动服务");
     ASSERT_TRUE(WaitUntil([&] { return PortAnswers(port); }, 15)) << "daemon answers";
     ASSERT_EQ(x.TrayIcons().size(), 1u);
+    // A slow pull holds a connection open: the daemon's child serves it.
+    const pid_t pull = SpawnOnDisplay(
+        {"rsync", "--bwlimit=100", "rsync://127.0.0.1:" + std::to_string(port) + "/test/big.bin",
+         root / "copy.bin"},
+        x.Display());
+    ASSERT_TRUE(WaitUntil([&] { return LiveRsyncExe("--port=" + std::to_string(port)) >= 2; }, 10))
+        << "a connection's child serves the pull";
 
     const auto sent = std::chrono::steady_clock::now();
     if (c.signal < 0) {  // a right-click on the icon, and its second entry by the keyboard
@@ -162,8 +170,11 @@ TEST(GuiServer, TheEndOfTheSessionEndsTheDaemonTheIconAndTheProgram) {
       x.EndServer();
     }
     EXPECT_TRUE(program.WaitForExit(3)) << "the program ends";
-    EXPECT_TRUE(WaitUntil([&] { return LiveRsyncExe() == 0; }, 3)) << "no rsync.exe left";
+    // Killed, the program ran no step: the guard ends the daemon's group within a second.
+    EXPECT_TRUE(WaitUntil([&] { return LiveRsyncExe() == 0; }, c.signal == SIGKILL ? 1 : 3))
+        << "no rsync.exe left, the connection's child included";
     EXPECT_FALSE(PortAnswers(port));
+    EndChild(pull);
     if (c.signal != 0) {
       EXPECT_TRUE(x.TrayIcons().empty()) << "icon gone";
     }
@@ -172,6 +183,53 @@ TEST(GuiServer, TheEndOfTheSessionEndsTheDaemonTheIconAndTheProgram) {
                                            std::chrono::steady_clock::now() - sent)
                                            .count()));
   }
+}
+
+// Two copies side by side, from two folders: A serves, B is a client window. Closing B leaves A's
+// daemon serving and A's window without a message; 停止服务 in A ends A's daemon only; an
+// rsync.exe that no MIRVO started outlives both, and A's close.
+TEST(GuiServer, TwoCopiesSideBySideStopOnlyWhatEachStarted) {
+  XSession x;
+  ASSERT_TRUE(x.Ready());
+  TempFolder root;
+  const std::string share = root / "share";
+  std::filesystem::create_directories(share);
+  symlink("/bin/sleep", (root / "rsync.exe").c_str());
+  const pid_t outside = SpawnOnDisplay({root / "rsync.exe", "120"}, x.Display());
+  StagedProgram a(x, root / "a");
+  StagedProgram b(x, root / "b");
+  const int port = FreeLoopbackPort();
+  a.AlsoEnd("--port=" + std::to_string(port));
+  const XWindow server = a.StartInto("启动服务端", "MIRVO服务端");
+  ASSERT_NE(server, 0u);
+  x.TypeInto(server, kServer, "共享路径", share);
+  x.TypeInto(server, kServer, "端口号", std::to_string(port));
+  x.Click(server, kServer, "启动服务");
+  ASSERT_TRUE(WaitUntil([&] { return PortAnswers(port); }, 15)) << "A's daemon answers";
+
+  const XWindow client = b.StartInto("启动客户端", "MIRVO客户端");
+  ASSERT_NE(client, 0u);
+  x.RequestClose(client);
+  EXPECT_TRUE(b.WaitForExit()) << "B ends on close";
+  usleep(1500 * 1000);
+  EXPECT_TRUE(PortAnswers(port)) << "A's daemon still serves";
+  EXPECT_EQ(x.FindWindow("注意："), 0u) << "A shows no message";
+
+  x.Click(server, kServer, "停止服务");
+  EXPECT_TRUE(WaitUntil([&] { return !PortAnswers(port); }, 10)) << "A's daemon stopped";
+  EXPECT_TRUE(WaitUntil([&] { return LiveRsyncExe("--port=" + std::to_string(port)) == 0; }, 5));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        x.Click(server, kServer, "启动服务");
+        return WaitUntil([&] { return PortAnswers(port); }, 1);
+      },
+      15));
+  x.RequestClose(server);
+  EXPECT_TRUE(a.WaitForExit()) << "A ends on close";
+  EXPECT_TRUE(WaitUntil([&] { return !PortAnswers(port); }, 5));
+  EXPECT_EQ(kill(outside, 0), 0) << "an rsync.exe no MIRVO started lives on";
+  EXPECT_FALSE(Exited(outside));
+  EndChild(outside);
 }
 
 }  // namespace

@@ -146,9 +146,9 @@ TEST_F(RsyncDaemonTest, PushNeedsAWritableModule) {
 }
 
 TEST_F(RsyncDaemonTest, StopEndsDaemonAndItsChildrenButNoOtherRsync) {
-  // A system rsync job of the same base name, not started through the program's bin folder.
-  symlink("/bin/sleep", (root / "rsync").c_str());
-  pid_t unrelated = Spawn({root / "rsync", "60"});
+  // An rsync.exe that no MIRVO started, of the very image name.
+  symlink("/bin/sleep", (root / "rsync.exe").c_str());
+  pid_t unrelated = Spawn({root / "rsync.exe", "60"});
   ASSERT_GT(unrelated, 0);
 
   root.Write("共享/big.bin", Bytes(4 * 1024 * 1024, 3));
@@ -159,14 +159,14 @@ TEST_F(RsyncDaemonTest, StopEndsDaemonAndItsChildrenButNoOtherRsync) {
   // The daemon and the child serving this connection, both under the image name rsync.exe.
   ASSERT_TRUE(WaitUntil([] { return LiveRsyncExe("--daemon") >= 2; }));
 
-  EXPECT_TRUE(platform->ImageRunning("rsync.exe"));
+  EXPECT_FALSE(daemonWatch->Gone());
   EXPECT_TRUE(platform->PortAccepts(std::stoi(port)));
   ASSERT_NO_FATAL_FAILURE(StopDaemon());
-  EXPECT_EQ(daemonWatch->ExitStatus(), 128 + SIGKILL);
-  EXPECT_TRUE(WaitUntil([&] { return !platform->ImageRunning("rsync.exe"); }));
   EXPECT_FALSE(platform->PortAccepts(std::stoi(port)));
-  EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe() == 0; }))
-      << "daemon, connection child and transfer all ended";
+  EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe("--daemon") == 0; }))
+      << "daemon and connection child ended";
+  EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") == 0; }))
+      << "the transfer ended with its connection";
   EXPECT_FALSE(PortAnswers(std::stoi(port)));
   EXPECT_TRUE(WaitUntil([] {
     for (const ProcessEntry& p : Processes()) {
@@ -175,7 +175,7 @@ TEST_F(RsyncDaemonTest, StopEndsDaemonAndItsChildrenButNoOtherRsync) {
     return true;
   })) << "every process the program started is reaped";
 
-  EXPECT_EQ(kill(unrelated, 0), 0) << "an rsync not started as rsync.exe lives on";
+  EXPECT_EQ(kill(unrelated, 0), 0) << "an rsync.exe no MIRVO started lives on";
   kill(unrelated, SIGKILL);
   waitpid(unrelated, nullptr, 0);
 }
@@ -189,6 +189,8 @@ class SeenEnd : public CommandWatch {
   int ExitStatus() const override { return real_->ExitStatus(); }
   std::string ErrorOutput() const override { return real_->ErrorOutput(); }
   void OnEnded(std::function<void()> told) override { told_ = std::move(told); }
+  Status Stop() override { return real_->Stop(); }
+  bool Gone() const override { return real_->Gone(); }
   void TellEnd() { told_(); }
 
  private:

@@ -71,12 +71,11 @@ class RsyncFixture : public ::testing::Test {
     ASSERT_FALSE(daemonWatch->Ended()) << daemonWatch->ErrorOutput();
   }
 
+  // 停止服务: the daemon's own stop.
   void StopDaemon() {
-    auto stop = platform->RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);
-    ASSERT_TRUE(stop.ok()) << stop.error().message;
-    EXPECT_TRUE(stop.value()->Ended());
-    EXPECT_EQ(stop.value()->ExitStatus(), 0) << "the daemon was found and ended";
-    ASSERT_TRUE(WaitUntil([&] { return daemonWatch->Ended(); }));
+    Status stopped = daemonWatch->Stop();
+    ASSERT_TRUE(stopped.ok()) << stopped.error().message;
+    ASSERT_TRUE(WaitUntil([&] { return daemonWatch->Gone(); }));
   }
 
   TransferSettings Transfer(const std::string& localFolder) {

@@ -98,5 +98,35 @@ TEST_F(RsyncTerminalTest, TransferRunsInAWindowThatStaysOnlyWithKeepConsole) {
   EXPECT_EQ(refused.value()->ExitStatus(), 5) << "rsync: unknown module";
 }
 
+// A kept window whose window is closed: its rsync, and the daemon's child serving it, end within
+// a second. Then a close of the program: the rsync in a kept window ends, the window stays.
+TEST_F(RsyncTerminalTest, ClosingTheWindowOrTheProgramEndsTheRsyncInIt) {
+  root.Write("共享/slow.bin", Bytes(4 * 1024 * 1024, 5));
+  daemon.LimitBandwidth = true;
+  daemon.BandwidthLimit = "100";  // the pulls run for many seconds
+  ASSERT_NO_FATAL_FAILURE(StartDaemon());
+  for (bool windowClosed : {true, false}) {
+    SCOPED_TRACE(windowClosed ? "the window is closed" : "the program closes");
+    TransferSettings keep = Transfer(root / (windowClosed ? "a" : "b"));
+    keep.KeepConsole = true;
+    ASSERT_TRUE(RunTransfer(*platform, keep).ok());
+    ASSERT_TRUE(WaitUntil([] { return LiveRsyncExe("--daemon") >= 2; })) << "a connection's child";
+    ASSERT_TRUE(WaitUntil([] { return TerminalWindows() == 1; }));
+    if (windowClosed) {
+      ASSERT_EQ(std::system("xdotool search --onlyvisible --class xterm windowkill"), 0);
+    } else {
+      platform->StopStartedCommands();
+    }
+    EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") == 0; }, 1));
+    if (windowClosed) {
+      EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe("--daemon") == 1; }, 1)) << "its child ends";
+      EXPECT_TRUE(WaitUntil([] { return TerminalWindows() == 0; }, 1));
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      EXPECT_EQ(TerminalWindows(), 1) << "the kept window stays";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mirvo::testing

@@ -52,6 +52,9 @@ TEST(QuoteArgument, QuotesOnlyWhatWouldSplitOrBeReadAsAnOperator) {
       {"/cygdrive/Z/备份{旧}[1]", "\"/cygdrive/Z/备份{旧}[1]\""},
       {"/cygdrive/Z/Tom's", "\"/cygdrive/Z/Tom's\""},
       {"*.txt", "\"*.txt\""},
+      {"a?b", "\"a?b\""},
+      {"a]b", "\"a]b\""},
+      {"a}b", "\"a}b\""},
       {"~user@h::m", "\"~user@h::m\""},
       {"C:\\PROGRA~1\\bin\\rsync", "C:\\PROGRA~1\\bin\\rsync"},
   };

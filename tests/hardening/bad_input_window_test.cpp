@@ -168,7 +168,8 @@ TEST_F(BadInputTest, ServerWindowStartsExactlyOrRefusesNamingTheField) {
         EXPECT_FALSE(server.Enabled("启动服务"));
         EXPECT_TRUE(server.Enabled("停止服务"));
         server.Button("停止服务")->click();
-        EXPECT_EQ(platform.commands.back().line, std::string(StopDaemonCommand));
+        ASSERT_EQ(platform.watches.back()->stops, 1) << "the daemon's own stop";
+        platform.watches.back()->End(143);
         EXPECT_TRUE(ui::testing::ProcessUntil([&] { return server.Enabled("启动服务"); }));
       }
       // Stopped: the window is as usable as before.

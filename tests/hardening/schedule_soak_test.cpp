@@ -154,9 +154,8 @@ TEST_F(ScheduleSoakTest, TwoHundredTicksStartTwoHundredTransfersWithoutGrowth) {
   }
   EXPECT_FALSE(client.Visible("取消定时"));
 
-  auto stop = daemonPlatform.RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);
-  ASSERT_TRUE(stop.ok());
-  EXPECT_TRUE(WaitUntil([&] { return daemonWatch.value()->Ended(); }));
+  ASSERT_TRUE(daemonWatch.value()->Stop().ok());
+  EXPECT_TRUE(WaitUntil([&] { return daemonWatch.value()->Gone(); }));
 }
 
 // A schedule whose password file cannot be written (a folder has its name): the first tick says so

@@ -35,10 +35,8 @@ class RecordingPlatform : public PosixPlatform {
   Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
                                                    WindowMode mode) override {
     commands.push_back({commandLine, mode});
-    // A command that was "started": it runs until the test says otherwise. The kill, which has
-    // nothing to end, ends at once.
+    // A command that was "started": it runs until the test says otherwise, or until a stop.
     auto watch = std::make_shared<testing::FakeWatch>();
-    watch->ended = commandLine == StopDaemonCommand;
     watches.push_back(watch);
     return std::shared_ptr<CommandWatch>(watch);
   }
@@ -52,11 +50,12 @@ class RecordingPlatform : public PosixPlatform {
   FolderContent LookAtFolder(const std::string&) const override {
     return FolderContent::HasEntries;
   }
-  // Nothing recorded runs: no rsync.exe of the test's, no daemon on a port.
-  bool ImageRunning(const std::string&) const override { return false; }
+  void StopStartedCommands() override { ++stopsAtClose; }
+  // Nothing recorded runs: no daemon on a port.
   bool PortAccepts(int) const override { return false; }
   std::vector<Command> commands;
   std::vector<std::shared_ptr<testing::FakeWatch>> watches;
+  int stopsAtClose = 0;
 };
 
 // Answers every message box as soon as it opens and keeps its text: the windows' messages are

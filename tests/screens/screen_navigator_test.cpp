@@ -145,7 +145,7 @@ TEST_F(ScreenNavigatorTest, ClicksAndTicksReachTheirWindowsLogic) {
   EXPECT_TRUE(server.form.enabled.at(std::string(names::server::kStart)));
   EXPECT_EQ(server.form.messages.size(), 1u);
   server.events.OnClick(names::server::kStop);
-  EXPECT_TRUE(Ran("taskkill"));
+  EXPECT_EQ(platform.watches.back()->stops, 0) << "the daemon had already ended";
 
   navigator.ShowWindow(names::kClientWindow);
   FakeWindow& client = Made(names::kClientWindow);
@@ -207,8 +207,8 @@ TEST_F(ScreenNavigatorTest, TheTrayMenuAndTheBalloonClick) {
     std::string calls, events, message;
   } cases[] = {
       {names::kServerWindow, 0, true, menu + shown, "", ""},
-      {names::kServerWindow, 1, true, menu + "RemoveTrayIcon MIRVO服务端,ExitNow,", "run hidden",
-       ""},
+      {names::kServerWindow, 1, true, menu + "RemoveTrayIcon MIRVO服务端,ExitNow,",
+       "stop started commands", ""},
       {names::kClientWindow, 1, false, logMenu, "",
        "还没有一次同步结束，同步记录 mirvo-transfers.log 尚未生成。"},
       {names::kClientWindow, 1, true, logMenu, opened, ""},
@@ -324,16 +324,14 @@ TEST_F(ScreenNavigatorTest, OutsideCloseRequestsAndTheExitWithoutWindows) {
     n.CloseRequest();
     EXPECT_EQ(f.log, c.factoryLog);
     EXPECT_EQ(window.frame.calls, c.frameCalls);
-    EXPECT_EQ(p.commands.size(), c.frameCalls.empty() ? 0u : 1u);
+    EXPECT_TRUE(p.commands.empty());
+    EXPECT_EQ(p.stopsAtClose, c.frameCalls.empty() ? 0 : 1);
 
-    p.commands.clear();
+    p.stopsAtClose = 0;
     n.StopRsyncAtExit();
     n.StopRsyncAtExit();
-    ASSERT_EQ(p.commands.size(), c.stopsAtExit);
-    if (c.stopsAtExit != 0) {
-      EXPECT_EQ(p.commands[0].line, "cmd.exe /c taskkill /F /im rsync.exe");
-      EXPECT_EQ(p.commands[0].mode, WindowMode::Hidden);
-    }
+    EXPECT_EQ(static_cast<std::size_t>(p.stopsAtClose), c.stopsAtExit);
+    EXPECT_TRUE(p.commands.empty());
   }
 }
 

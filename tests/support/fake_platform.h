@@ -100,8 +100,9 @@ class FakePlatform : public Platform {
     return std::shared_ptr<CommandWatch>(watch);
   }
   int FirstBindablePort() const override { return firstBindablePort; }
-  bool ImageRunning(const std::string& imageName) const override {
-    return runningImages.count(imageName) != 0;
+  void StopStartedCommands() override {
+    events.push_back("stop started commands");
+    ++stopsAtClose;
   }
   bool PortAccepts(int port) const override { return acceptingPorts.count(port) != 0; }
   Status OpenWebAddress(const std::string& address) override {
@@ -131,7 +132,7 @@ class FakePlatform : public Platform {
   std::string timestamp = "2026-12-09T20:01:02+08:00";
   bool failCommands = false;
   int firstBindablePort = 0;            // as for root or on Windows
-  std::set<std::string> runningImages;  // image names ImageRunning reports, e.g. "rsync.exe"
+  int stopsAtClose = 0;                 // how often StopStartedCommands() was asked for
   std::set<int> acceptingPorts;         // loopback ports PortAccepts reports
   mutable std::size_t largestRead = 0;  // the most bytes ReadFileRange was asked for at once
   std::vector<std::string> events;      // writes, appends, renames, runs and opens, in order

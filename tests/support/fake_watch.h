@@ -15,6 +15,12 @@ class FakeWatch : public CommandWatch {
   std::string ErrorOutput() const override { return errorOutput; }
   void StopCapturing() override { capturing = false; }
   void OnEnded(std::function<void()> tell) override { onEnded = std::move(tell); }
+  Status Stop() override {
+    ++stops;
+    if (!stopError.empty()) return Error{stopError};
+    return Status::Ok();
+  }
+  bool Gone() const override { return ended && !leftBehind; }
 
   // Ends the command and tells its end, as the platform's event would.
   void End(int status) {
@@ -30,6 +36,9 @@ class FakeWatch : public CommandWatch {
   std::string errorOutput;
   bool capturing = true;          // false once the caller said it needs no more error output
   std::function<void()> onEnded;  // what the caller asked to be told at the end, until told
+  int stops = 0;                  // how often Stop() was asked for
+  std::string stopError;          // when set, Stop() fails with it
+  bool leftBehind = false;        // a process the command started runs on after its end
 };
 
 }  // namespace mirvo::testing

@@ -124,20 +124,16 @@ TEST(Lifecycle, BringForwardMovesOnlyAWindowComingBackFromTheTray) {
   }
 }
 
-TEST(Lifecycle, CloseKillsRsyncRemovesTheIconAndEnds) {
-  for (bool commandsFail : {false, true}) {
-    Fixture f;
-    f.platform.failCommands = commandsFail;
-    f.lifecycle.OnLoad();
-    f.frame.calls.clear();
-    f.lifecycle.OnCloseRequest();
-    ASSERT_EQ(f.platform.commands.size(), 1u);
-    EXPECT_EQ(f.platform.commands[0].line, "cmd.exe /c taskkill /F /im rsync.exe");
-    EXPECT_EQ(f.platform.commands[0].mode, WindowMode::Hidden);
-    EXPECT_EQ(f.frame.calls, (Calls{"RemoveTrayIcon MIRVO客户端", "ExitNow"}));
-    ASSERT_EQ(f.frame.removed.size(), 1u);
-    EXPECT_EQ(f.frame.removed[0].uID, 0x5678u);
-  }
+TEST(Lifecycle, CloseStopsWhatThisProgramStartedRemovesTheIconAndEnds) {
+  Fixture f;
+  f.lifecycle.OnLoad();
+  f.frame.calls.clear();
+  f.lifecycle.OnCloseRequest();
+  EXPECT_TRUE(f.platform.commands.empty()) << "no stop command: nothing by image name";
+  EXPECT_EQ(f.platform.events, (std::vector<std::string>{"stop started commands"}));
+  EXPECT_EQ(f.frame.calls, (Calls{"RemoveTrayIcon MIRVO客户端", "ExitNow"}));
+  ASSERT_EQ(f.frame.removed.size(), 1u);
+  EXPECT_EQ(f.frame.removed[0].uID, 0x5678u);
 }
 
 }  // namespace

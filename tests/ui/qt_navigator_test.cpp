@@ -65,8 +65,9 @@ TEST_F(QtNavigatorTest, ServerButtonsReachTheirLogic) {
   EXPECT_FALSE(server.findChild<QLineEdit*>("共享路径")->isEnabled());
 
   Button("服务端", "停止服务")->click();
-  EXPECT_EQ(CommandLines().back(), "cmd.exe /c taskkill /F /im rsync.exe");
-  // Until the kill has ended, the window waits with neither button.
+  EXPECT_EQ(platform.watches.back()->stops, 1) << "the daemon's own stop";
+  EXPECT_EQ(platform.commands.size(), 1u) << "no stop command";
+  // Until the daemon is gone, the window waits with neither button.
   EXPECT_FALSE(Button("服务端", "启动服务")->isEnabled());
   EXPECT_FALSE(Button("服务端", "停止服务")->isEnabled());
   platform.watches.back()->ended = true;

@@ -11,7 +11,9 @@
 #      every rsync.exe and the icon;
 #   3. the end of the session while the daemon runs: the window lets it end, and the recorded
 #      rsync.exe, the icon and the program are gone; mirvo.exe killed (kill -9): its rsync.exe
-#      is gone within 3 s;
+#      is gone within 3 s; two copies side by side (A serving, B a client window): closing B
+#      leaves A's daemon and A without a message, 停止服务 in A ends A's daemon, and an rsync.exe
+#      no MIRVO started outlives both and A's close;
 #   4. console → client window: 开始同步 holds the focus after the hand-over; activated again after
 #      another window, and back from the tray, the focus is on the box that had it; 开始同步 by
 #      the keyboard: the recorded transfer line; its end (status 0) is a line of
@@ -307,6 +309,45 @@ if open_from_console 600 840 MIRVO服务端; then
   wait_no_rsync 3 || fail "rsync.exe still runs 3 s after mirvo.exe was killed"
 fi
 kill "$app" 2>/dev/null
+
+echo "== 3c. two copies side by side: each stops what it started, and only that"
+mkdir -p "$work/second/bin" "$work/outside"
+cp "$mirvo_exe" "$work/second/mirvo.exe"
+cp "$recording_rsync" "$work/second/bin/rsync.exe"
+cp "$recording_rsync" "$work/outside/rsync.exe"
+outside_running() { pgrep -f 'outside.rsync\.exe' >/dev/null; }
+# An rsync.exe that no MIRVO started.
+wine "$work/outside/rsync.exe" --daemon --no-detach >/dev/null 2>&1 &
+pids+=($!)
+if open_from_console 600 840 MIRVO服务端; then
+  server=$opened
+  click_control "$server" 600 3720 1335 495  # 启动服务
+  wait_file_lines "$folder/bin/recorded.txt" 1 15 || fail "A's daemon was not started"
+  wine "$work/second/mirvo.exe" >/dev/null 2>&1 &
+  second=$!
+  if console=$(wait_window '^MIRVO主控制台0.1$' 30) &&
+     click_control "$console" 2400 840 1215 495 &&  # 启动客户端
+     client=$(wait_window '^MIRVO客户端$' 15); then
+    sleep 1
+    press "$client" alt+F4
+    wait_gone "$second" 15 || fail "copy B did not end on close"
+    sleep 2
+    rsync_exe_running || fail "closing copy B ended copy A's daemon"
+    xdotool search --onlyvisible --name '^注意：$' >/dev/null 2>&1 &&
+      fail "copy A shows a message after copy B's close"
+  else
+    fail "copy B's client window did not appear"
+  fi
+  click_control "$server" 2520 3720 1335 495  # 停止服务
+  wait_no_rsync 10 || fail "停止服务 did not end copy A's daemon"
+  outside_running || fail "停止服务 ended an rsync.exe that no MIRVO started"
+  press "$server" alt+F4
+  wait_gone "$app" 15 || fail "copy A did not end on close"
+  sleep 1
+  outside_running || fail "closing copy A ended an rsync.exe that no MIRVO started"
+fi
+kill "$app" 2>/dev/null
+pkill -f 'outside.rsync\.exe' 2>/dev/null
 
 echo "== 4. the client window"
 rm -f "$folder/bin/recorded.txt"

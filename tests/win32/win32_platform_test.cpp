@@ -174,27 +174,39 @@ std::string WaitForRecord(const fs::path& file, std::size_t lines) {
   return text;
 }
 
-TEST_F(Win32PlatformTest, StartsTheExactCommandLineAndTaskkillEndsIt) {
+TEST_F(Win32PlatformTest, StartsTheExactCommandLineAndItsStopEndsOnlyIt) {
   fs::copy_file(RECORDING_RSYNC, folder_ / "bin" / "rsync.exe");
-  std::string rest = Folder() + "\\bin\\rsync --config=/cygdrive/x/rsyncd.conf --port=873    " +
-                     "--daemon --no-detach";
-  Result<std::shared_ptr<CommandWatch>> daemon =
-      platform_->RunCommand("cmd.exe /c " + rest, WindowMode::Hidden);
-  ASSERT_TRUE(daemon.ok()) << daemon.error().message;
-  std::string recorded = WaitForRecord(folder_ / "bin" / "recorded.txt", 1);
+  const std::string program = Folder() + "\\bin\\rsync";
+  auto daemon = [&](const char* port) {
+    return platform_->RunCommand("cmd.exe /c " + program + " --config=/cygdrive/x/rsyncd.conf " +
+                                     "--port=" + port + "    --daemon --no-detach",
+                                 WindowMode::Hidden);
+  };
+  Result<std::shared_ptr<CommandWatch>> first = daemon("873");
+  Result<std::shared_ptr<CommandWatch>> second = daemon("874");
+  ASSERT_TRUE(first.ok() && second.ok());
+  // An rsync.exe that this program did not start.
+  std::wstring line = win32::Widen(program + ".exe --daemon --port=875");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION outside{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &outside));
+  CloseHandle(outside.hThread);
+  std::string recorded = WaitForRecord(folder_ / "bin" / "recorded.txt", 3);
   // cmd.exe hands the program the rest of the line, spaces included.
   EXPECT_NE(recorded.find("--port=873    --daemon --no-detach"), std::string::npos) << recorded;
-  EXPECT_FALSE(daemon.value()->Ended());
+  EXPECT_FALSE(first.value()->Gone());
 
-  Result<std::shared_ptr<CommandWatch>> stop =
-      platform_->RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);
-  if (!stop.ok()) {
-    ADD_FAILURE() << stop.error().message;
-    // The recorded daemon must not outlive the test.
-    (void)std::system("taskkill /F /im rsync.exe >nul 2>&1");
-    return;
-  }
-  EXPECT_TRUE(WaitUntil([&] { return daemon.value()->Ended(); }));
+  ASSERT_TRUE(first.value()->Stop().ok());
+  EXPECT_TRUE(WaitUntil([&] { return first.value()->Gone(); })) << "cmd.exe and its rsync.exe";
+  EXPECT_FALSE(second.value()->Ended()) << "another command of this program";
+  platform_->StopStartedCommands();
+  EXPECT_TRUE(WaitUntil([&] { return second.value()->Gone(); })) << "every command at a close";
+  EXPECT_EQ(WaitForSingleObject(outside.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "an rsync.exe no MIRVO started lives on";
+  TerminateProcess(outside.hProcess, 1);
+  CloseHandle(outside.hProcess);
 }
 
 TEST_F(Win32PlatformTest, QuotedFolderWithSpaceReachesTheProgramWhole) {
@@ -396,14 +408,11 @@ TEST_F(Win32PlatformTest, ErrorOutputKeepsTheFirst64KiBAndStopsWhenAsked) {
     EXPECT_FALSE(watch->Ended()) << "the daemon keeps running";
     EXPECT_EQ(watch->ErrorOutput().size(), c.kept);
     EXPECT_EQ(watch->ErrorOutput().substr(0, 6), "start\n");
-    EXPECT_TRUE(platform_->ImageRunning("RSYNC.EXE"));
+    EXPECT_FALSE(watch->Gone());
 
-    Result<std::shared_ptr<CommandWatch>> stop =
-        platform_->RunCommand(std::string(StopDaemonCommand), WindowMode::Hidden);
-    ASSERT_TRUE(stop.ok());
-    EXPECT_TRUE(WaitUntilEnded(stop.value())) << "the kill command's own end is seen";
+    ASSERT_TRUE(watch->Stop().ok());
     EXPECT_TRUE(WaitUntilEnded(watch));
-    EXPECT_FALSE(platform_->ImageRunning("rsync.exe"));
+    EXPECT_TRUE(WaitUntil([&] { return watch->Gone(); }));
   }
 }
 

@@ -11,8 +11,8 @@ namespace mirvo::bench {
 
 // A staged mirvo, started by the benchmark and driven to one of its working windows: the
 // console's 启动服务端 (or 启动客户端) clicked, the window mapped and its tray icon in place. The
-// benchmark never presses 停止服务 and never closes the window, since both end every rsync.exe on
-// the machine, other people's too: it ends mirvo and the daemons it started by their process ids.
+// benchmark never presses 停止服务 and never closes the window: it ends mirvo and the daemons it
+// started by their process ids.
 class ServerWindowRun {
  public:
   enum class Which { Server, Client };

@@ -1,8 +1,9 @@
 // bin/rsync.exe of the Linux build: stands in for the Cygwin rsync. It maps the Cygwin paths of
 // its arguments to native ones, hands the daemon a translated copy of its configuration and a
-// private log file, and then becomes the system's rsync under the image name rsync.exe, so that
-// "taskkill /F /im rsync.exe" ends exactly the rsync processes started through MIRVO. Started by
-// MIRVO, it ties rsync to MIRVO's life first: killed or not, MIRVO leaves no rsync behind.
+// private log file, and then becomes the system's rsync under the image name rsync.exe, as the
+// Cygwin rsync is named. Started by MIRVO, it ties rsync to MIRVO's life first (killed or not,
+// MIRVO leaves no rsync behind) and leaves MIRVO's mark in rsync's environment, by which MIRVO
+// finds what it started, and only that.
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "cygwin_rsync_core.h"
+#include "foundation/posix/owner_identity.h"
 #include "foundation/posix/rsync_runtime.h"
 #include "owner_tie.h"
 
@@ -187,13 +189,18 @@ std::optional<std::string> RsyncLink(const std::string& folder, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  // First, so that the owner's end also ends this launcher while it prepares rsync.
+  // First, so that the owner's end also ends this launcher while it prepares rsync; the signals as
+  // a fresh program has them before anything waits for a child.
+  mirvo::cygwin_rsync::ResetSignals();
+  unsetenv(mirvo::kRsyncOwnerVariable);  // only an owner named to this launcher marks its rsync
   bool daemon = false;
   for (int i = 1; i < argc; ++i) daemon = daemon || std::strcmp(argv[i], "--daemon") == 0;
-  if (mirvo::cygwin_rsync::TieToOwner(daemon) == mirvo::cygwin_rsync::Tie::OwnerGone) {
+  std::string owner;
+  if (mirvo::cygwin_rsync::TieToOwner(daemon, owner) == mirvo::cygwin_rsync::Tie::OwnerGone) {
     Complain("启动它的 MIRVO 已经结束，不再启动 rsync");
     return kFailed;
   }
+  if (!owner.empty()) setenv(mirvo::kRsyncOwnerVariable, owner.c_str(), 1);
   std::optional<std::string> systemRsync = FindSystemRsync();
   if (!systemRsync) {
     Complain("找不到系统的 rsync 程序（在 PATH 中查找 rsync），请先安装 rsync");

@@ -105,6 +105,8 @@ class LoggedWatch final : public CommandWatch {
   }
   void StopCapturing() override { process_->StopCapturing(); }
   void OnEnded(std::function<void()> ended) override { process_->OnEnded(std::move(ended)); }
+  Status Stop() override { return process_->Stop(); }
+  bool Gone() const override { return process_->Gone(); }
 
  private:
   std::shared_ptr<CommandWatch> process_;

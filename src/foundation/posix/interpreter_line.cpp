@@ -78,30 +78,4 @@ std::optional<std::string> ResolveProgram(std::string_view word, std::string_vie
   return std::nullopt;
 }
 
-bool IsTaskkill(const std::vector<std::string>& words) {
-  if (words.empty()) return false;
-  std::string program = Lower(words.front());
-  return program == "taskkill" || program == "taskkill.exe";
-}
-
-Result<TaskkillRequest> ParseTaskkill(const std::vector<std::string>& words) {
-  TaskkillRequest request;
-  bool named = false;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    std::string word = Lower(words[i]);
-    if (word == "/f") {
-      request.force = true;
-    } else if (word == "/im" && i + 1 < words.size()) {
-      request.imageName = words[++i];
-      named = true;
-    } else {
-      return Error{"taskkill：不支持的参数“" + words[i] + "”（只支持 /F 和 /im 映像名称）"};
-    }
-  }
-  if (!named || request.imageName.empty()) {
-    return Error{"taskkill：缺少 /im 映像名称"};
-  }
-  return request;
-}
-
 }  // namespace mirvo

@@ -30,14 +30,4 @@ Result<InterpreterCommand> ParseInterpreterLine(
 std::optional<std::string> ResolveProgram(std::string_view word, std::string_view searchPath,
                                           const FileLookup& fileExists);
 
-// "taskkill /F /im NAME": switches in any letter case and order; /F asks for a forced end.
-struct TaskkillRequest {
-  bool force = false;
-  std::string imageName;
-};
-
-// True when the words name taskkill (or taskkill.exe), whatever the letter case.
-bool IsTaskkill(const std::vector<std::string>& words);
-Result<TaskkillRequest> ParseTaskkill(const std::vector<std::string>& words);
-
 }  // namespace mirvo

@@ -17,8 +17,8 @@
 #include "foundation/file_error.h"
 #include "foundation/local_time.h"
 #include "foundation/posix/daemon_log.h"
-#include "foundation/posix/image_kill.h"
 #include "foundation/posix/interpreter_line.h"
+#include "foundation/posix/owned_processes.h"
 #include "foundation/posix/owner_identity.h"
 #include "foundation/posix/process_start.h"
 #include "foundation/posix/rsync_runtime.h"
@@ -27,9 +27,6 @@
 
 namespace mirvo {
 namespace {
-
-// Windows' taskkill ends with 128 when no process matched.
-constexpr int kTaskkillFoundNothing = 128;
 
 // The reason for a failed file operation, in the words the window shows.
 std::string Reason(int error) {
@@ -151,6 +148,9 @@ class TerminalWatch : public CommandWatch {
   }
   std::string ErrorOutput() const override { return {}; }
   void OnEnded(std::function<void()> ended) override { terminal_->OnEnded(std::move(ended)); }
+  // Ends the terminal, whose window closes; the rsync in it ends with its window.
+  Status Stop() override { return terminal_->Stop(); }
+  bool Gone() const override { return terminal_->Gone(); }
 
  private:
   std::shared_ptr<CommandWatch> terminal_;
@@ -176,15 +176,6 @@ Result<std::shared_ptr<CommandWatch>> StartInTerminal(const std::string& termina
   }
   return std::shared_ptr<CommandWatch>(
       std::make_shared<TerminalWatch>(std::move(started).value(), std::move(statusFile)));
-}
-
-Result<std::shared_ptr<CommandWatch>> RunTaskkill(const std::vector<std::string>& words,
-                                                  MainThread* mainThread) {
-  Result<TaskkillRequest> request = ParseTaskkill(words);
-  if (!request.ok()) return request.error();
-  int signal = request.value().force ? SIGKILL : SIGTERM;
-  int ended = SignalProcessesNamed(request.value().imageName, signal);
-  return EndedWatch(ended > 0 ? 0 : kTaskkillFoundNothing, mainThread);
 }
 
 }  // namespace
@@ -357,7 +348,6 @@ Result<std::shared_ptr<CommandWatch>> PosixPlatform::RunCommand(const std::strin
   Result<InterpreterCommand> parsed = ParseInterpreterLine(commandLine, programExists);
   if (!parsed.ok()) return parsed.error();
   const InterpreterCommand& command = parsed.value();
-  if (IsTaskkill(command.words)) return RunTaskkill(command.words, mainThread_);
 
   std::optional<std::string> program =
       ResolveProgram(command.words.front(), searchPath, IsRegularFile);
@@ -379,8 +369,11 @@ Result<std::shared_ptr<CommandWatch>> PosixPlatform::RunCommand(const std::strin
 
 int PosixPlatform::FirstBindablePort() const { return mirvo::FirstBindablePort(); }
 
-bool PosixPlatform::ImageRunning(const std::string& imageName) const {
-  return ProcessNamedRuns(imageName);
+// The rsync in a terminal window ends; its watcher, told first, lets the window be: it stays when
+// it was kept open, its shell no longer naming MIRVO as its owner.
+void PosixPlatform::StopStartedCommands() {
+  ReleaseWatchers(ThisProcessAsOwner());
+  SignalOwnedRsync(ThisProcessAsOwner(), 0, SIGTERM);
 }
 
 bool PosixPlatform::PortAccepts(int port) const {

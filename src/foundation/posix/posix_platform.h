@@ -10,8 +10,7 @@
 namespace mirvo {
 
 // The Linux build's operating-system layer. Paths are written with "\" as on Windows and every "\"
-// is read as "/"; "cmd.exe /c" and "cmd.exe /k" lines are run directly (never through a shell),
-// and "taskkill /F /im NAME" is done in-process.
+// is read as "/"; "cmd.exe /c" and "cmd.exe /k" lines are run directly (never through a shell).
 class PosixPlatform : public Platform {
  public:
   // The program folder is the folder of the running executable (/proc/self/exe).
@@ -43,7 +42,7 @@ class PosixPlatform : public Platform {
   Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
                                                    WindowMode mode) override;
   int FirstBindablePort() const override;
-  bool ImageRunning(const std::string& imageName) const override;
+  void StopStartedCommands() override;
   bool PortAccepts(int port) const override;
   Status OpenWebAddress(const std::string& address) override;
   Status OpenFile(const std::string& path) override;

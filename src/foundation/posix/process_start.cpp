@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/posix/owned_processes.h"
 #include "foundation/posix/owner_identity.h"
 #include "foundation/started_command.h"
 
@@ -31,9 +32,20 @@ struct Followed {
   std::atomic<int> status{-1};
 };
 
+// The signal a stop sends: rsync removes a transfer's partial file and ends within half a second.
+constexpr int kStopSignal = SIGTERM;
+
 class SpawnedWatch final : public ProcessWatch {
  public:
-  SpawnedWatch(pid_t pid, MainThread* mainThread) : pid_(pid), notice_(mainThread) {}
+  // owned: the process was named the owner's (ProcessSetup::owned); only then does a stop look
+  // for the rsync processes of its group.
+  SpawnedWatch(pid_t pid, bool owned, MainThread* mainThread)
+      : pid_(pid), owned_(owned), pidFd_(OpenPidFd(pid)), notice_(mainThread) {}
+  ~SpawnedWatch() override {
+    if (pidFd_ >= 0) close(pidFd_);
+  }
+  SpawnedWatch(const SpawnedWatch&) = delete;
+  SpawnedWatch& operator=(const SpawnedWatch&) = delete;
 
   bool Ended() const override { return followed_->ended.load(std::memory_order_acquire); }
   int ExitStatus() const override { return followed_->status.load(std::memory_order_acquire); }
@@ -42,11 +54,29 @@ class SpawnedWatch final : public ProcessWatch {
   void OnEnded(std::function<void()> ended) override { notice_.Set(std::move(ended)); }
   pid_t Pid() const override { return pid_; }
 
+  // The process leads a process group of its own (it was started in a session of its own), which
+  // its rsync processes share: a daemon and the children serving its connections.
+  Status Stop() override {
+    // Through the pidfd, which always names this process, reaped or not; a process already ended
+    // needs no signal.
+    if (!Ended() && pidFd_ >= 0 &&
+        syscall(SYS_pidfd_send_signal, pidFd_, kStopSignal, nullptr, 0) != 0 && errno != ESRCH) {
+      return Error{"无法结束进程 " + std::to_string(pid_) + "：" + std::strerror(errno)};
+    }
+    if (owned_) SignalOwnedRsync(ThisProcessAsOwner(), pid_, kStopSignal);
+    return Status::Ok();
+  }
+  bool Gone() const override {
+    return Ended() && !(owned_ && OwnedRsyncRuns(ThisProcessAsOwner(), pid_));
+  }
+
   const std::shared_ptr<Followed>& Shared() const { return followed_; }
   std::function<void()> Teller() const { return notice_.Teller(); }
 
  private:
   const pid_t pid_;
+  const bool owned_;
+  const int pidFd_;  // -1 on kernels before 5.3
   std::shared_ptr<Followed> followed_ = std::make_shared<Followed>();
   EndNotice notice_;
 };
@@ -60,6 +90,8 @@ class FinishedWatch final : public CommandWatch {
   int ExitStatus() const override { return status_; }
   std::string ErrorOutput() const override { return {}; }
   void OnEnded(std::function<void()> ended) override { notice_.Set(std::move(ended)); }
+  Status Stop() override { return Status::Ok(); }
+  bool Gone() const override { return true; }
 
  private:
   int status_;
@@ -174,17 +206,18 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 std::vector<std::string> ChildEnvironment(const ProcessSetup& setup) {
   const std::string prefix = setup.variable.empty() ? std::string() : setup.variable + "=";
   const std::string ownerPrefix = std::string(kOwnerVariable) + "=";
+  const std::string markPrefix = std::string(kRsyncOwnerVariable) + "=";
   std::vector<std::string> environment;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
-    if ((prefix.empty() || !text.starts_with(prefix)) && !text.starts_with(ownerPrefix)) {
+    if ((prefix.empty() || !text.starts_with(prefix)) && !text.starts_with(ownerPrefix) &&
+        !text.starts_with(markPrefix)) {
       environment.emplace_back(text);
     }
   }
   if (!prefix.empty() && !setup.value.empty()) environment.push_back(prefix + setup.value);
-  if (setup.owned) {
-    static const std::string kOwner = ThisProcessAsOwner();
-    if (!kOwner.empty()) environment.push_back(ownerPrefix + kOwner);
+  if (setup.owned && !ThisProcessAsOwner().empty()) {
+    environment.push_back(ownerPrefix + ThisProcessAsOwner());
   }
   return environment;
 }
@@ -280,15 +313,9 @@ Result<std::shared_ptr<ProcessWatch>> StartProcess(const std::vector<std::string
     return StartFailure(program, Describe(error));
   }
 
-  auto watch = std::make_shared<SpawnedWatch>(pid, setup.mainThread);
-  // Always close-on-exec. Through syscall(): the C library's declaration is not usable from C++
-  // everywhere.
-  Follower follower{watch->Shared(),
-                    setup.atEnd,
-                    watch->Teller(),
-                    pid,
-                    static_cast<int>(syscall(SYS_pidfd_open, pid, 0)),
-                    pipeEnds[0]};
+  auto watch = std::make_shared<SpawnedWatch>(pid, setup.owned, setup.mainThread);
+  Follower follower{watch->Shared(), setup.atEnd, watch->Teller(), pid,
+                    OpenPidFd(pid),  pipeEnds[0]};
   if (pipeEnds[0] >= 0) fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
   try {
     std::thread([follower] { Follow(follower); }).detach();

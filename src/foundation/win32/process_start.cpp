@@ -1,8 +1,6 @@
 #include "foundation/win32/process_start.h"
 
 #include <windows.h>
-// after windows.h, whose types it uses
-#include <tlhelp32.h>
 
 #include <atomic>
 #include <functional>
@@ -19,11 +17,8 @@ namespace {
 
 constexpr DWORD kPipeBuffer = 64 * 1024;
 
-// The job every started command runs in. It ends all its processes when this process's handle to
-// it closes, however this process ends (killed from outside included), until a chosen end lifts
-// that limit. nullptr when the system made none: commands then run outside any job.
-std::once_flag gJobMade;
-HANDLE gJob = nullptr;
+// The exit status of a process that a stop ended, as taskkill /F gives it.
+constexpr UINT kStoppedStatus = 1;
 
 bool SetJobLimits(HANDLE job, DWORD flags) {
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -32,16 +27,84 @@ bool SetJobLimits(HANDLE job, DWORD flags) {
          FALSE;
 }
 
-HANDLE CommandJob() {
-  std::call_once(gJobMade, [] {
-    HANDLE job = CreateJobObjectW(nullptr, nullptr);  // not inheritable
-    if (job != nullptr && !SetJobLimits(job, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)) {
-      CloseHandle(job);
-      job = nullptr;
+// The job of one started command: its interpreter and everything that starts, and nothing else.
+// It ends all its processes when the last handle to it closes, however this process ends (killed
+// from outside included); a close lifts that limit for a command window, which stays open.
+struct CommandJob {
+  HANDLE job = nullptr;   // nullptr when the system refused one: see refusal
+  DWORD interpreter = 0;  // the process id of the command's cmd.exe
+  bool window = false;    // shown in a window of its own
+  std::string refusal;    // why the system made or assigned no job, in words
+
+  ~CommandJob() {
+    if (job != nullptr) CloseHandle(job);
+  }
+  // The number of processes still in the job; 0 without a job.
+  DWORD ActiveProcesses() const {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+    if (job == nullptr || !QueryInformationJobObject(job, JobObjectBasicAccountingInformation,
+                                                     &info, sizeof info, nullptr)) {
+      return 0;
     }
-    gJob = job;
+    return info.ActiveProcesses;
+  }
+  // Ends what runs in a command window, the window's own interpreter and console host left
+  // running, and lets the window outlive this process.
+  void EndWhatRunsInTheWindow() const {
+    std::vector<char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + 1024 * sizeof(ULONG_PTR));
+    auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+    if (QueryInformationJobObject(job, JobObjectBasicProcessIdList, list,
+                                  static_cast<DWORD>(buffer.size()), nullptr)) {
+      for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+        const auto id = static_cast<DWORD>(list->ProcessIdList[i]);
+        if (id != interpreter) EndUnlessConsoleHost(id);
+      }
+    }
+    SetJobLimits(job, 0);
+  }
+  static void EndUnlessConsoleHost(DWORD id) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) return;
+    wchar_t path[MAX_PATH];
+    DWORD length = MAX_PATH;
+    std::wstring_view name;
+    if (QueryFullProcessImageNameW(process, 0, path, &length)) {
+      name = std::wstring_view(path, length);
+      name = name.substr(name.find_last_of(L"\\/") + 1);
+    }
+    if (CompareStringOrdinal(name.data(), static_cast<int>(name.size()), L"conhost.exe", -1,
+                             TRUE) != CSTR_EQUAL) {
+      TerminateProcess(process, kStoppedStatus);
+    }
+    CloseHandle(process);
+  }
+};
+
+// Every job whose command may still run; one whose processes have all ended is let go at the next
+// start.
+std::mutex gJobsMutex;
+std::vector<std::shared_ptr<CommandJob>> gJobs;
+
+// Puts the (suspended) process into a job of its own, and keeps the job.
+std::shared_ptr<CommandJob> JobFor(HANDLE process, DWORD processId, bool window) {
+  auto made = std::make_shared<CommandJob>();
+  made->interpreter = processId;
+  made->window = window;
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);  // not inheritable
+  if (job == nullptr || !SetJobLimits(job, JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE) ||
+      !AssignProcessToJobObject(job, process)) {
+    made->refusal = "系统拒绝为 rsync 建立作业对象（" + SystemMessage(GetLastError()) +
+                    "）：MIRVO 被强行结束时，它启动的 rsync 不会随之结束，“停止服务”也结束不了它。";
+    if (job != nullptr) CloseHandle(job);
+    job = nullptr;
+  }
+  made->job = job;
+  std::lock_guard<std::mutex> lock(gJobsMutex);
+  std::erase_if(gJobs, [](const std::shared_ptr<CommandJob>& kept) {
+    return kept->job == nullptr || kept->ActiveProcesses() == 0;
   });
-  return gJob;
+  if (job != nullptr) gJobs.push_back(made);
+  return made;
 }
 
 // What a hidden command's follower thread and its watch share. The watch's own end notice is not
@@ -95,8 +158,9 @@ class Win32Watch : public CommandWatch {
  public:
   // A hidden command's pipe is read by a thread of its own, which also tells the end; a command
   // without one is waited for by the system's thread pool.
-  Win32Watch(std::shared_ptr<Followed> followed, MainThread* mainThread)
-      : followed_(std::move(followed)), notice_(mainThread) {
+  Win32Watch(std::shared_ptr<Followed> followed, std::shared_ptr<CommandJob> job,
+             MainThread* mainThread)
+      : followed_(std::move(followed)), job_(std::move(job)), notice_(mainThread) {
     followed_->tell = notice_.Teller();
     if (followed_->pipe != INVALID_HANDLE_VALUE) {
       try {
@@ -134,15 +198,27 @@ class Win32Watch : public CommandWatch {
   std::string ErrorOutput() const override {
     std::string text = followed_->errors.Text();
     // Cygwin's rsync writes UTF-8; cmd.exe's own messages come in the ANSI code page.
-    if (IsValidUtf8(text)) return text;
-    Result<std::string> decoded = DecodeAnsi(text);
-    return decoded.ok() ? decoded.value() : text;
+    if (!IsValidUtf8(text)) {
+      Result<std::string> decoded = DecodeAnsi(text);
+      if (decoded.ok()) text = decoded.value();
+    }
+    // A refused job is said first, where the daemon's message shows it.
+    return job_->refusal.empty() ? text : job_->refusal + "\r\n" + text;
   }
   void StopCapturing() override { followed_->errors.Stop(); }
   void OnEnded(std::function<void()> ended) override { notice_.Set(std::move(ended)); }
+  Status Stop() override {
+    // Without a job only the interpreter can be reached.
+    const BOOL ended = job_->job != nullptr ? TerminateJobObject(job_->job, kStoppedStatus)
+                                            : TerminateProcess(followed_->process, kStoppedStatus);
+    if (!ended && !Ended()) return Error{"无法结束命令：" + SystemMessage(GetLastError())};
+    return Status::Ok();
+  }
+  bool Gone() const override { return Ended() && job_->ActiveProcesses() == 0; }
 
  private:
   std::shared_ptr<Followed> followed_;
+  std::shared_ptr<CommandJob> job_;
   EndNotice notice_;
   HANDLE wait_ = nullptr;
 };
@@ -169,14 +245,8 @@ bool CreateOutputPipe(HANDLE& readEnd, HANDLE& writeEnd) {
 
 // The system folder's cmd.exe, or empty when the system folder cannot be named.
 std::wstring SystemInterpreter() {
-  std::vector<wchar_t> folder(MAX_PATH);
-  UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-  if (length >= folder.size()) {
-    folder.resize(length + 1);
-    length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-  }
-  if (length == 0 || length >= folder.size()) return {};
-  return std::wstring(folder.data(), length) + L"\\cmd.exe";
+  std::wstring folder = SystemFolder();
+  return folder.empty() ? folder : folder + L"\\cmd.exe";
 }
 
 // "cmd.exe " in any letter case: the only program a command line may start.
@@ -249,43 +319,39 @@ Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLin
     return StartFailure(commandLine, SystemMessage(code));
   }
   // A job the system refuses (this process already in one that forbids it) leaves the command
-  // outside any job, as it always ran.
-  if (HANDLE job = CommandJob(); job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+  // outside any job; its watch says so.
+  std::shared_ptr<CommandJob> job =
+      JobFor(process.hProcess, process.dwProcessId, mode != WindowMode::Hidden);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
 
   auto followed = std::make_shared<Followed>();
   followed->process = process.hProcess;
   followed->pipe = readEnd;
-  return std::shared_ptr<CommandWatch>(std::make_shared<Win32Watch>(followed, mainThread));
+  return std::shared_ptr<CommandWatch>(
+      std::make_shared<Win32Watch>(followed, std::move(job), mainThread));
 }
 
-void LetCommandsOutliveExit() {
-  std::call_once(gJobMade, [] {});  // no job is made from now on
-  if (gJob != nullptr) SetJobLimits(gJob, 0);
-}
-
-bool ImageRuns(const std::string& imageName) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  const std::wstring wanted = Widen(imageName);
-  const DWORD self = GetCurrentProcessId();
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  bool found = false;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
-       more = Process32NextW(snapshot, &entry)) {
-    if (entry.th32ProcessID == self ||
-        CompareStringOrdinal(entry.szExeFile, -1, wanted.c_str(), -1, TRUE) != CSTR_EQUAL) {
-      continue;
-    }
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-    if (process == nullptr) continue;
-    found = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
+std::wstring SystemFolder() {
+  std::vector<wchar_t> folder(MAX_PATH);
+  UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  if (length >= folder.size()) {
+    folder.resize(length + 1);
+    length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
   }
-  CloseHandle(snapshot);
-  return found;
+  if (length == 0 || length >= folder.size()) return {};
+  return std::wstring(folder.data(), length);
+}
+
+void StopStartedCommands() {
+  std::lock_guard<std::mutex> lock(gJobsMutex);
+  for (const std::shared_ptr<CommandJob>& kept : gJobs) {
+    if (kept->window) {
+      kept->EndWhatRunsInTheWindow();
+    } else {
+      TerminateJobObject(kept->job, kStoppedStatus);
+    }
+  }
 }
 
 }  // namespace mirvo::win32

@@ -13,18 +13,19 @@ namespace mirvo::win32 {
 // the line itself reaches cmd.exe exactly as given. A Hidden start hands the child one handle,
 // the writing end of a pipe for its output and error output, which a thread reads as it comes
 // (the first 64 KiB kept, until StopCapturing()); a NormalFocus start inherits no handle at all.
-// The watch tells its end through mainThread; without one it is never told. The command and
-// everything it starts end with this process, even when it is killed, unless
-// LetCommandsOutliveExit() came first.
+// The watch tells its end through mainThread; without one it is never told. Each command runs in
+// a job of its own: it and everything it starts end with this process, even when it is killed,
+// and its Stop() ends the job. A job the system refuses is said at the start of ErrorOutput().
 Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLine, WindowMode mode,
                                                    MainThread* mainThread);
 
-// For a chosen end, just before it: the commands started so far (the stop command, a command
-// window kept open) run on after this process has ended.
-void LetCommandsOutliveExit();
+// At a close: ends what every started command runs, and nothing else. A hidden command's job
+// ends whole; in a command window everything but its cmd.exe (and console host) ends, and the
+// window outlives this process.
+void StopStartedCommands();
 
-// True while a process of this image name (compared without regard to letter case) runs, other
-// than this one, that this user may end.
-bool ImageRuns(const std::string& imageName);
+// The system folder (C:\Windows\system32), without a trailing separator; empty when it cannot be
+// named.
+std::wstring SystemFolder();
 
 }  // namespace mirvo::win32

@@ -71,12 +71,7 @@ bool Win32Platform::FileExists(const std::string& path) const {
   return (found.dwFileAttributes & excluded) == 0 && found.cFileName[0] != L'\0';
 }
 
-std::string Win32Platform::SystemFolder() const {
-  wchar_t buffer[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return {};
-  return win32::Narrow(std::wstring_view(buffer, length));
-}
+std::string Win32Platform::SystemFolder() const { return win32::Narrow(win32::SystemFolder()); }
 
 Status Win32Platform::WriteFileBytes(const std::string& path, std::string_view bytes,
                                      FileAccess access) {
@@ -205,17 +200,14 @@ Result<std::string> Win32Platform::AnsiToUtf8(std::string_view ansi) const {
 
 Result<std::shared_ptr<CommandWatch>> Win32Platform::RunCommand(const std::string& commandLine,
                                                                 WindowMode mode) {
-  // A start that fails is told at once, as on Linux: the caller says so, and a kill that could not
-  // start leaves the window as it was, so that it can be asked for again.
+  // A start that fails is told at once, as on Linux: the caller says so.
   return win32::StartCommand(commandLine, mode, mainThread_);
 }
 
 // Any port: Windows lets every user listen on the ports below 1024.
 int Win32Platform::FirstBindablePort() const { return 0; }
 
-bool Win32Platform::ImageRunning(const std::string& imageName) const {
-  return win32::ImageRuns(imageName);
-}
+void Win32Platform::StopStartedCommands() { win32::StopStartedCommands(); }
 
 bool Win32Platform::PortAccepts(int port) const {
   win32::Win32LoopbackSocket socket;

@@ -39,7 +39,7 @@ class Win32Platform : public Platform {
   Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
                                                    WindowMode mode) override;
   int FirstBindablePort() const override;
-  bool ImageRunning(const std::string& imageName) const override;
+  void StopStartedCommands() override;
   bool PortAccepts(int port) const override;
   Status OpenWebAddress(const std::string& address) override;
   Status OpenFile(const std::string& path) override;

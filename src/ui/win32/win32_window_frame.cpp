@@ -131,8 +131,8 @@ bool Win32WindowFrame::ShowTrayMessage(std::string_view title, std::string_view 
 void Win32WindowFrame::ExitNow() { ExitProcessNow(); }
 
 void ExitProcessNow() {
-  // Every chosen end comes here: what the close steps started runs on after the program.
-  LetCommandsOutliveExit();
+  // Every chosen end comes here. The close steps have ended every rsync already; only command
+  // windows kept open outlive the program.
   ExitProcess(0);
 }
 

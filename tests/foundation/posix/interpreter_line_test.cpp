@@ -89,30 +89,5 @@ TEST(ResolveProgram, ReadsBackslashesAndAppendsExeOnlyWhenTheBareNameIsMissing) 
   }
 }
 
-TEST(ParseTaskkill, TakesTheSwitchesInAnyCaseAndOrder) {
-  struct Case {
-    std::vector<std::string> words;
-    bool ok;
-    bool force;
-    const char* name;
-  } cases[] = {
-      {{"taskkill", "/F", "/im", "rsync.exe"}, true, true, "rsync.exe"},
-      {{"TASKKILL.EXE", "/im", "Rsync.EXE", "/f"}, true, true, "Rsync.EXE"},
-      {{"taskkill", "/IM", "x"}, true, false, "x"},
-      {{"taskkill", "/F"}, false, false, ""},
-      {{"taskkill", "/F", "/im"}, false, false, ""},
-      {{"taskkill", "/F", "/pid", "12"}, false, false, ""},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(IsTaskkill(c.words));
-    Result<TaskkillRequest> request = ParseTaskkill(c.words);
-    ASSERT_EQ(request.ok(), c.ok) << c.words.size();
-    if (!c.ok) continue;
-    EXPECT_EQ(request.value().force, c.force);
-    EXPECT_EQ(request.value().imageName, c.name);
-  }
-  EXPECT_FALSE(IsTaskkill({"/usr/bin/taskkill-not"}));
-}
-
 }  // namespace
 }  // namespace mirvo

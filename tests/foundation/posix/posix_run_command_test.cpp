@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +14,8 @@
 #include <functional>
 #include <thread>
 
-#include "foundation/posix/image_kill.h"
+#include "foundation/posix/owned_processes.h"
+#include "foundation/posix/owner_identity.h"
 #include "foundation/posix/posix_platform.h"
 #include "foundation/posix/rsync_runtime.h"
 #include "foundation/posix/system_queries.h"
@@ -125,7 +128,7 @@ TEST_F(PosixRunCommandTest, RefusesWhatCannotRun) {
       {"cmd.exe /c " + dir.path() + "\\not-executable",
        "无法启动程序“" + dir.path() + "/not-executable”"},
       {"sh -c true", "无法执行命令"},
-      {"cmd.exe /c taskkill /F", "taskkill"},
+      {"cmd.exe /c taskkill /F /im rsync.exe", "无法启动程序“taskkill”"},
   };
   for (const Case& c : cases) {
     Result<std::shared_ptr<CommandWatch>> watch = platform.RunCommand(c.line, WindowMode::Hidden);
@@ -142,7 +145,6 @@ TEST_F(PosixRunCommandTest, TellsItsEndOnceOnTheMainThreadAndNotAfterTheWatchIsG
     bool letGoBeforeTold;
   } cases[] = {
       {"cmd.exe /c " + dir.path() + "\\show x", false},
-      {"cmd.exe /c taskkill /F /im nothing-runs-" + std::to_string(getpid()) + ".exe", false},
       {"cmd.exe /c " + dir.path() + "\\show x", true},
   };
   for (const Case& c : cases) {
@@ -160,49 +162,49 @@ TEST_F(PosixRunCommandTest, TellsItsEndOnceOnTheMainThreadAndNotAfterTheWatchIsG
   }
 }
 
-// Starts a long sleep under the given image name (a link's name becomes the process's comm).
-std::shared_ptr<CommandWatch> SleepNamed(PosixPlatform& platform, const TempFolder& dir,
-                                         const std::string& name) {
-  symlink("/bin/sleep", (dir / name).c_str());
-  return Start(platform, "cmd.exe /c " + (dir / name) + " 30");
-}
+// Leaves one sleep unmarked in its own process group, its pid in the file $1, and two marked as
+// the launcher marks rsync for the owner it was named: a daemon and a connection's child.
+constexpr const char* kMarked =
+    "#!/bin/sh\n"
+    "sleep 30 &\n"
+    "echo $! > \"$1\"\n"
+    "export MIRVO_RSYNC_OF=\"$MIRVO_OWNER\"\n"
+    "sleep 30 &\n"
+    "exec sleep 30\n";
 
-TEST_F(PosixRunCommandTest, TaskkillEndsEveryProcessOfTheNameAndNothingElse) {
-  std::string name = "mk" + std::to_string(getpid()) + ".exe";
-  std::shared_ptr<CommandWatch> first = SleepNamed(platform, dir, name);
-  std::shared_ptr<CommandWatch> second = SleepNamed(platform, dir, "x" + name);  // other name
-  ASSERT_TRUE(first && second);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::string upper = name;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+// The stop of one command ends its own marked processes; the close ends every marked process of
+// this program's; neither touches an unmarked process, nor another owner's marked one.
+TEST_F(PosixRunCommandTest, AStopEndsOnlyWhatThisProgramStartedAndMarked) {
+  dir.Write("marked", kMarked, 0755);
+  std::shared_ptr<CommandWatch> a =
+      Start(platform, "cmd.exe /c " + (dir / "marked") + " " + (dir / "a"));
+  std::shared_ptr<CommandWatch> b =
+      Start(platform, "cmd.exe /c " + (dir / "marked") + " " + (dir / "b"));
+  ASSERT_TRUE(a && b);
+  const std::string otherOwner = "MIRVO_RSYNC_OF=1:" + std::to_string(getpid());
+  pid_t other = 0;
+  std::vector<char*> argv = {const_cast<char*>("/bin/sleep"), const_cast<char*>("30"), nullptr};
+  std::vector<char*> envp = {const_cast<char*>(otherOwner.c_str()), nullptr};
+  ASSERT_EQ(posix_spawn(&other, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  ASSERT_TRUE(WaitUntil([&] { return testing::ReadAll(dir / "b").size() > 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // both execs done
+  const pid_t unmarked = std::stoi(testing::ReadAll(dir / "a"));
+  EXPECT_FALSE(a->Gone());
 
-  EXPECT_TRUE(platform.ImageRunning(upper));
-  std::shared_ptr<CommandWatch> kill = Start(platform, "cmd.exe /c taskkill /f /IM " + upper);
-  ASSERT_TRUE(kill && kill->Ended());
-  EXPECT_EQ(kill->ExitStatus(), 0);
-  ASSERT_EQ(Ended(first), "");
-  EXPECT_EQ(first->ExitStatus(), 128 + SIGKILL);
-  EXPECT_FALSE(platform.ImageRunning(name)) << "a reaped process no longer runs";
-  EXPECT_FALSE(second->Ended());
-  EXPECT_TRUE(platform.ImageRunning("x" + name));
+  ASSERT_TRUE(a->Stop().ok());
+  ASSERT_EQ(Ended(a), "");
+  EXPECT_EQ(a->ExitStatus(), 128 + SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return a->Gone(); })) << "the marked child ended too";
+  EXPECT_EQ(kill(unmarked, 0), 0) << "an unmarked process of its group lives on";
+  EXPECT_FALSE(b->Ended());
 
-  std::shared_ptr<CommandWatch> again = Start(platform, "cmd.exe /c taskkill /F /im " + name);
-  ASSERT_TRUE(again && again->Ended());
-  EXPECT_EQ(again->ExitStatus(), 128) << "nothing left to end";
-
-  EXPECT_EQ(SignalProcessesNamed("x" + name, SIGKILL), 1);
-  ASSERT_EQ(Ended(second), "");
-}
-
-TEST_F(PosixRunCommandTest, TaskkillComparesTheFirstFifteenCharacters) {
-  std::string name = "m" + std::to_string(getpid()) + "-long-image-name.exe";
-  std::shared_ptr<CommandWatch> sleeper = SleepNamed(platform, dir, name);
-  ASSERT_TRUE(sleeper);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::shared_ptr<CommandWatch> kill = Start(platform, "cmd.exe /c taskkill /F /im " + name);
-  ASSERT_TRUE(kill);
-  EXPECT_EQ(kill->ExitStatus(), 0);
-  ASSERT_EQ(Ended(sleeper), "");
+  platform.StopStartedCommands();
+  ASSERT_EQ(Ended(b), "");
+  EXPECT_TRUE(WaitUntil([&] { return b->Gone(); }));
+  EXPECT_FALSE(OwnedRsyncRuns(ThisProcessAsOwner(), 0));
+  EXPECT_EQ(kill(other, 0), 0) << "another owner's rsync lives on";
+  for (pid_t pid : {unmarked, std::stoi(testing::ReadAll(dir / "b")), other}) kill(pid, SIGKILL);
+  waitpid(other, nullptr, 0);
 }
 
 // Says "start PID", waits for PATH.go, writes 1.2 MB to its error output, leaves PATH.done and
@@ -343,22 +345,6 @@ TEST(PosixPortAccepts, SeesAListenerComeAndGo) {
   close(listener);
   EXPECT_FALSE(platform.PortAccepts(port));
   EXPECT_FALSE(platform.PortAccepts(0));
-}
-
-TEST(ImageNamesMatch, FollowsTheKernelsCutAndIgnoresLetterCase) {
-  struct Case {
-    const char* comm;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"rsync.exe", "rsync.exe", true},
-      {"rsync.exe", "RSYNC.EXE", true},
-      {"rsync", "rsync.exe", false},
-      {"rsync.exe", "rsync", false},
-      {"abcdefghijklmno", "abcdefghijklmnopq", true},
-      {"abcdefghijklmn", "abcdefghijklmnopq", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ImageNamesMatch(c.comm, c.name), c.match) << c.comm;
 }
 
 }  // namespace
