@@ -108,6 +108,7 @@ void ClientWindow::OnArmClicked() {
     return;
   }
   form_.SetTimerInterval(client::kScheduleTimer, interval.value());
+  skipAnnounced_ = false;  // a new schedule, a new run
   Enter(ScheduleState::Armed);
 }
 
@@ -177,7 +178,6 @@ void ClientWindow::DropListing() {
 
 void ClientWindow::Decide(const TransferSettings& settings, Origin origin, SendingSide side) {
   if (side == SendingSide::HasEntries || side == SendingSide::Unknown) {
-    if (origin == Origin::Tick) skipAnnounced_ = false;
     return Start(settings, origin);
   }
   if (origin == Origin::Click) {
@@ -195,6 +195,8 @@ void ClientWindow::SkipTick(const TransferSettings& settings, const std::string&
 
 void ClientWindow::Start(const TransferSettings& settings, Origin origin) {
   Status started = StartTransfer(settings);
+  // A tick that starts its transfer ends a run of skipped ticks: the next skip is told again.
+  if (origin == Origin::Tick) skipAnnounced_ = false;
   if (started.ok()) return;
   if (origin == Origin::Click) {
     ShowMessageOnce(started.error().message + "\r\n同步没有开始。");

@@ -345,6 +345,21 @@ TEST(ClientWindow, AMissingLocalFolderIsSaidByNameAndNothingStarts) {
   }
 }
 
+TEST(ClientWindow, EachRunOfSkippedTicksIsAnnouncedOnce) {
+  Client c;
+  c.form.checks["推送到服务端"] = true;
+  c.window.OnArmClicked();
+  using enum FolderContent;
+  for (FolderContent content : {Missing, Missing, HasEntries, Missing, Missing}) {
+    c.platform.folderContent["c:\\test"] = content;
+    c.window.OnScheduleTick();
+    for (auto& watch : c.platform.watches) {
+      if (!watch->ended) watch->End(0);
+    }
+  }
+  EXPECT_EQ(c.notifier.notices.size(), 2u);
+}
+
 TEST(ClientWindow, NothingStartsWhileTheLastTransferStillRuns) {
   Client c;
   c.window.OnTransferNowClicked();
