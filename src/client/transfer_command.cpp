@@ -38,6 +38,12 @@ std::string BuildTransferCommand(const TransferSettings& settings, const std::st
   return InterpreterLine(settings.KeepConsole ? "/k" : "/c", rest);
 }
 
+std::string TransferWindowTitle(const TransferSettings& settings) {
+  const std::string module = "模块 " + settings.Module;
+  return settings.PushToServer ? "MIRVO 推送 " + settings.LocalFolder + " → " + module
+                               : "MIRVO 拉取 " + module + " → " + settings.LocalFolder;
+}
+
 Status WritePasswordFile(Platform& platform, const TransferSettings& settings) {
   if (!settings.Authenticate) return Status::Ok();
   Status fits = CheckAnsiField(platform, "密码", settings.Password);
@@ -54,7 +60,7 @@ Result<std::shared_ptr<CommandWatch>> RunTransfer(Platform& platform,
   Status written = WritePasswordFile(platform, settings);
   if (!written.ok()) return written.error();
   return platform.RunCommand(BuildTransferCommand(settings, platform.ProgramFolder()),
-                             WindowMode::NormalFocus);
+                             WindowMode::NormalFocus, TransferWindowTitle(settings));
 }
 
 }  // namespace mirvo

@@ -17,6 +17,9 @@ std::string RemoteOperand(const TransferSettings& settings);
 // or be read by cmd.exe as operators are quoted; the password itself is never part of the line.
 std::string BuildTransferCommand(const TransferSettings& settings, const std::string& folder);
 
+// The title of a transfer's window: what runs, e.g. "MIRVO 推送 D:\资料 → 模块 资料".
+std::string TransferWindowTitle(const TransferSettings& settings);
+
 // Writes rsync.secrets (readable by this user alone) when authentication is on; else nothing.
 Status WritePasswordFile(Platform& platform, const TransferSettings& settings);
 

@@ -104,9 +104,11 @@ class Platform {
   virtual Result<std::string> Utf8ToAnsi(std::string_view utf8) const = 0;
   virtual Result<std::string> AnsiToUtf8(std::string_view ansi) const = 0;
 
-  // Starts "cmd.exe /c ..." or "cmd.exe /k ..." and returns at once.
+  // Starts "cmd.exe /c ..." or "cmd.exe /k ..." and returns at once. A NormalFocus command's
+  // window carries windowTitle when one is given.
   virtual Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
-                                                           WindowMode mode) = 0;
+                                                           WindowMode mode,
+                                                           std::string_view windowTitle = {}) = 0;
   // The lowest TCP port that a program started by RunCommand may listen on: 0 when it may listen
   // on any. On Linux only root (or a program holding CAP_NET_BIND_SERVICE across exec) may listen
   // below net.ipv4.ip_unprivileged_port_start, which is normally 1024.

@@ -59,6 +59,15 @@ class RsyncTerminalTest : public RsyncFixture {
     return lines;
   }
 
+  static std::string TerminalTitle() {
+    FILE* search =
+        popen("xdotool search --onlyvisible --class xterm getwindowname 2>/dev/null", "r");
+    std::string title;
+    for (int c; search != nullptr && (c = fgetc(search)) != EOF && c != '\n';) title += char(c);
+    if (search != nullptr) pclose(search);
+    return title;
+  }
+
   pid_t xvfb = 0;
 };
 
@@ -72,6 +81,9 @@ TEST_F(RsyncTerminalTest, TransferRunsInAWindowThatStaysOnlyWithKeepConsole) {
   keep.KeepConsole = true;
   ASSERT_TRUE(RunTransfer(*platform, keep).ok());
   EXPECT_TRUE(WaitUntil([] { return TerminalWindows() == 1; }));
+  // The Chinese words reach the window manager in the X encoding of the test's locale.
+  const std::string title = TerminalTitle();
+  EXPECT_TRUE(title.starts_with("MIRVO ") && title.ends_with(" " + root / "kept")) << title;
   // The window shows before its shell has started rsync: the transfer is seen running first.
   EXPECT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") > 0; }));
   ASSERT_TRUE(WaitUntil([] { return LiveRsyncExe("@127.0.0.1::") == 0; }, 60));

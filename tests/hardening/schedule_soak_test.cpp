@@ -26,8 +26,8 @@ using testing::WaitUntil;
 class CountingPlatform : public PosixPlatform {
  public:
   using PosixPlatform::PosixPlatform;
-  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
-                                                   WindowMode mode) override {
+  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine, WindowMode mode,
+                                                   std::string_view /*windowTitle*/ = {}) override {
     auto started = PosixPlatform::RunCommand(commandLine, mode);
     if (mode == WindowMode::NormalFocus) ++(started.ok() ? transfers : failures);
     return started;

@@ -32,8 +32,8 @@ class RecordingPlatform : public PosixPlatform {
     std::string line;
     WindowMode mode;
   };
-  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
-                                                   WindowMode mode) override {
+  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine, WindowMode mode,
+                                                   std::string_view /*windowTitle*/ = {}) override {
     commands.push_back({commandLine, mode});
     // A command that was "started": it runs until the test says otherwise, or until a stop.
     auto watch = std::make_shared<testing::FakeWatch>();

@@ -89,11 +89,11 @@ class FakePlatform : public Platform {
   std::string LocalTimestamp() const override { return timestamp; }
   Result<std::string> Utf8ToAnsi(std::string_view utf8) const override { return EncodeAnsi(utf8); }
   Result<std::string> AnsiToUtf8(std::string_view ansi) const override { return DecodeAnsi(ansi); }
-  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
-                                                   WindowMode mode) override {
+  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine, WindowMode mode,
+                                                   std::string_view windowTitle = {}) override {
     events.push_back(std::string(mode == WindowMode::Hidden ? "run hidden " : "run normal ") +
                      commandLine);
-    commands.push_back({commandLine, mode});
+    commands.push_back({commandLine, mode, std::string(windowTitle)});
     if (failCommands) return Error{"无法启动命令：测试"};
     auto watch = std::make_shared<FakeWatch>();
     watches.push_back(watch);
@@ -117,6 +117,7 @@ class FakePlatform : public Platform {
   struct Command {
     std::string line;
     WindowMode mode;
+    std::string title;
   };
 
   std::string folder;

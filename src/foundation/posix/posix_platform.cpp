@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "foundation/ansi_code_page.h"
@@ -98,26 +99,61 @@ std::optional<std::string> FindInPath(const std::string& name) {
   });
 }
 
-// A terminal window for NormalFocus commands, when there is a display to show it on.
-std::optional<std::string> FindTerminal() {
+// A terminal window for NormalFocus commands, when there is a display to show it on: the desktop's
+// own, or xterm. Where the desktop's own is xterm under another name (lxterm, uxterm), xterm itself
+// is started, so that the options below reach it.
+struct Terminal {
+  std::string program;
+  bool xterm = false;
+};
+
+std::optional<Terminal> FindTerminal() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return std::nullopt;
-  if (auto terminal = FindInPath("x-terminal-emulator")) return terminal;
-  return FindInPath("xterm");
+  std::optional<std::string> desktops = FindInPath("x-terminal-emulator");
+  std::optional<std::string> xterm = FindInPath("xterm");
+  if (desktops) {
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(desktops->c_str(), nullptr),
+                                                     &std::free);
+    const std::string path = real != nullptr ? real.get() : "";
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const bool isXterm = name == "xterm" || name == "uxterm" || name == "lxterm";
+    if (!isXterm || !xterm) return Terminal{*desktops, isXterm};
+  }
+  if (xterm) return Terminal{*xterm, true};
+  return std::nullopt;
+}
+
+// xterm shows what rsync prints as UTF-8 in a font that has Chinese letters, under the title of
+// the transfer; another terminal keeps its own settings, which show UTF-8 as a rule.
+std::vector<std::string> TerminalOptions(const Terminal& terminal, std::string_view title) {
+  if (!terminal.xterm) return {};
+  // Latin letters in the usual monospace face, Chinese ones twice as wide from a CJK face.
+  std::vector<std::string> options = {
+      "-u8", "-fa", "monospace", "-fd", "Noto Sans Mono CJK SC,WenQuanYi Zen Hei Mono",
+      "-fs", "11"};
+  if (!title.empty()) options.insert(options.end(), {"-T", std::string(title)});
+  return options;
 }
 
 // "/c": the window closes when the program ends. "/k": it stays open at a shell prompt. The
 // program and its arguments pass as positional parameters and are never parsed by the shell. A
 // terminal ends with a status of its own, so the shell inside writes the program's status to a
 // file. The shell left open no longer names MIRVO as the owner of what is typed there.
-std::vector<std::string> InTerminal(const std::string& terminal, bool keepOpen,
+std::vector<std::string> InTerminal(const Terminal& terminal, std::string_view title, bool keepOpen,
                                     const std::string& statusFile,
                                     const std::vector<std::string>& argv) {
-  const std::string script = keepOpen
-                                 ? std::string("f=$1; shift; \"$@\"; echo $? > \"$f\"; unset ") +
-                                       kOwnerVariable + "; exec \"${SHELL:-/bin/sh}\" -i"
-                                 : "f=$1; shift; \"$@\"; s=$?; echo $s > \"$f\"; exit $s";
-  std::vector<std::string> line = {terminal, "-e", "/bin/sh", "-c", script, "sh", statusFile};
+  // rsync writes file names as they are only under a UTF-8 locale; under another it escapes them.
+  const std::string utf8 =
+      "case $(locale charmap 2>/dev/null) in UTF-8) ;; *) export LC_ALL=C.UTF-8;; esac; ";
+  const std::string script =
+      utf8 + (keepOpen ? std::string("f=$1; shift; \"$@\"; echo $? > \"$f\"; unset ") +
+                             kOwnerVariable + "; exec \"${SHELL:-/bin/sh}\" -i"
+                       : "f=$1; shift; \"$@\"; s=$?; echo $s > \"$f\"; exit $s");
+  std::vector<std::string> line = {terminal.program};
+  const std::vector<std::string> options = TerminalOptions(terminal, title);
+  line.insert(line.end(), options.begin(), options.end());
+  line.insert(line.end(), {"-e", "/bin/sh", "-c", script, "sh", statusFile});
   line.insert(line.end(), argv.begin(), argv.end());
   return line;
 }
@@ -157,7 +193,8 @@ class TerminalWatch : public CommandWatch {
   std::string statusFile_;
 };
 
-Result<std::shared_ptr<CommandWatch>> StartInTerminal(const std::string& terminal, bool keepOpen,
+Result<std::shared_ptr<CommandWatch>> StartInTerminal(const Terminal& terminal,
+                                                      std::string_view title, bool keepOpen,
                                                       const std::vector<std::string>& argv,
                                                       MainThread* mainThread) {
   const char* temp = std::getenv("TMPDIR");
@@ -169,7 +206,7 @@ Result<std::shared_ptr<CommandWatch>> StartInTerminal(const std::string& termina
   ProcessSetup setup = WithoutDaemonLog(mainThread);
   setup.errors = ErrorOutputTo::DevNull;
   Result<std::shared_ptr<ProcessWatch>> started =
-      StartProcess(InTerminal(terminal, keepOpen, statusFile, argv), setup);
+      StartProcess(InTerminal(terminal, title, keepOpen, statusFile, argv), setup);
   if (!started.ok()) {
     unlink(statusFile.c_str());
     return started.error();
@@ -340,7 +377,8 @@ Result<std::string> PosixPlatform::AnsiToUtf8(std::string_view ansi) const {
 }
 
 Result<std::shared_ptr<CommandWatch>> PosixPlatform::RunCommand(const std::string& commandLine,
-                                                                WindowMode mode) {
+                                                                WindowMode mode,
+                                                                std::string_view windowTitle) {
   const std::string searchPath = SearchPath();
   auto programExists = [&searchPath](std::string_view word) {
     return ResolveProgram(word, searchPath, IsRegularFile).has_value();
@@ -358,8 +396,8 @@ Result<std::shared_ptr<CommandWatch>> PosixPlatform::RunCommand(const std::strin
   argv.front() = *program;
 
   if (mode == WindowMode::Hidden) return StartWithDaemonLog(argv, mainThread_);
-  if (std::optional<std::string> terminal = FindTerminal()) {
-    return StartInTerminal(*terminal, command.keepOpen, argv, mainThread_);
+  if (std::optional<Terminal> terminal = FindTerminal()) {
+    return StartInTerminal(*terminal, windowTitle, command.keepOpen, argv, mainThread_);
   }
   // Without a display the command runs as a hidden one does, its error output kept.
   Result<std::shared_ptr<ProcessWatch>> started = StartProcess(argv, WithoutDaemonLog(mainThread_));

@@ -264,7 +264,7 @@ bool StartsWithInterpreter(std::string_view line) {
 }  // namespace
 
 Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLine, WindowMode mode,
-                                                   MainThread* mainThread) {
+                                                   std::string_view title, MainThread* mainThread) {
   if (!StartsWithInterpreter(commandLine)) return StartFailure(commandLine, "只能由 cmd.exe 执行");
   std::wstring interpreter = SystemInterpreter();
   if (interpreter.empty()) {
@@ -275,6 +275,10 @@ Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLin
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
   startup.StartupInfo.wShowWindow = mode == WindowMode::Hidden ? SW_HIDE : SW_SHOWNORMAL;
+  std::wstring windowTitle = Widen(title);
+  if (mode == WindowMode::NormalFocus && !windowTitle.empty()) {
+    startup.StartupInfo.lpTitle = windowTitle.data();
+  }
   HANDLE readEnd = INVALID_HANDLE_VALUE;
   HANDLE writeEnd = INVALID_HANDLE_VALUE;
   std::vector<char> attributes;

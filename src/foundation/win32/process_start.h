@@ -16,8 +16,9 @@ namespace mirvo::win32 {
 // The watch tells its end through mainThread; without one it is never told. Each command runs in
 // a job of its own: it and everything it starts end with this process, even when it is killed,
 // and its Stop() ends the job. A job the system refuses is said at the start of ErrorOutput().
+// A command window opens with `title` (cmd.exe adds the command it runs) when one is given.
 Result<std::shared_ptr<CommandWatch>> StartCommand(const std::string& commandLine, WindowMode mode,
-                                                   MainThread* mainThread);
+                                                   std::string_view title, MainThread* mainThread);
 
 // At a close: ends what every started command runs, and nothing else. A hidden command's job
 // ends whole; in a command window everything but its cmd.exe (and console host) ends, and the

@@ -199,9 +199,10 @@ Result<std::string> Win32Platform::AnsiToUtf8(std::string_view ansi) const {
 }
 
 Result<std::shared_ptr<CommandWatch>> Win32Platform::RunCommand(const std::string& commandLine,
-                                                                WindowMode mode) {
+                                                                WindowMode mode,
+                                                                std::string_view windowTitle) {
   // A start that fails is told at once, as on Linux: the caller says so.
-  return win32::StartCommand(commandLine, mode, mainThread_);
+  return win32::StartCommand(commandLine, mode, windowTitle, mainThread_);
 }
 
 // Any port: Windows lets every user listen on the ports below 1024.

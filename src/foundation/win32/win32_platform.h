@@ -36,8 +36,8 @@ class Win32Platform : public Platform {
   std::string LocalTimestamp() const override;
   Result<std::string> Utf8ToAnsi(std::string_view utf8) const override;
   Result<std::string> AnsiToUtf8(std::string_view ansi) const override;
-  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine,
-                                                   WindowMode mode) override;
+  Result<std::shared_ptr<CommandWatch>> RunCommand(const std::string& commandLine, WindowMode mode,
+                                                   std::string_view windowTitle = {}) override;
   int FirstBindablePort() const override;
   void StopStartedCommands() override;
   bool PortAccepts(int port) const override;
