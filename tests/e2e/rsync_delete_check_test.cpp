@@ -72,5 +72,23 @@ TEST_F(RsyncDeleteCheckTest, AnEmptySendingSideIsNeverMirroredUnasked) {
   }
 }
 
+// A push from a folder that is not there, or a pull into one whose parent is not there, is said
+// by name in the window, and no rsync starts.
+TEST_F(RsyncDeleteCheckTest, AMissingLocalFolderIsSaidByNameAndNothingStarts) {
+  form.checks["删除多余文件"] = false;
+  for (const bool push : {true, false}) {
+    const std::string missing = root / (push ? "没有/" : "没有/本地/");
+    form.texts["目的目录"] = missing;
+    form.checks["推送到服务端"] = push;
+    form.messages.clear();
+    ClientWindow window(form, *platform, notifier);
+    window.OnTransferNowClicked();
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_NE(form.messages[0].text.find(push ? missing : root / "没有"), std::string::npos)
+        << form.messages[0].text;
+    EXPECT_EQ(LiveRsyncExe("@127.0.0.1::"), 0);
+  }
+}
+
 }  // namespace
 }  // namespace mirvo::testing

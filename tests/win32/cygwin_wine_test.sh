@@ -8,7 +8,8 @@
 #   2. pushes with a Chinese user name and a GBK password from "本地 目录", "备份{旧}[1]", "Tom's"
 #      and "资料(2024)" reach a daemon of the system's rsync whole and are logged with 0; a wrong
 #      password is logged with 5;
-#      with 删除多余文件, a push of an empty folder asks first, and 否 starts nothing;
+#      a push from a folder that is not there is said by name; with 删除多余文件, a push of an
+#      empty folder asks first, and 否 starts nothing;
 #   3. without cygxxhash-0.dll and cygz.dll, the daemon's message, the log line and the balloon
 #      name both, and none shows the status as a negative number.
 # Cygwin's fork crashes under Wine, and its daemon forks for every connection: it is checked by
@@ -122,6 +123,16 @@ for name in '本地 目录' '备份{旧}[1]' "Tom's" '资料(2024)'; do
 done
 status=$(push "$work/本地 目录" 密码Ω8)
 [ "$status" = 5 ] || fail "a wrong password was logged with $status, not 5"
+# A push from a folder that is not there is said by name, and nothing starts.
+lines=$(wc -l <"$log")
+probe set MIRVO客户端 目的目录 "$(winpath "$work/没有这个")"
+probe click MIRVO客户端 开始同步 &
+asking=$!
+told=$(wait_window '^注意：$' 10) || fail "no message for a push from a missing folder"
+probe texts 注意： | grep -q '没有这个 不存在' || fail "the message: $(probe texts 注意：)"
+xdotool windowactivate --sync "$told" key Return
+wait $asking
+[ "$(wc -l <"$log")" = "$lines" ] || fail "a push from a missing folder was started"
 # With 删除多余文件 a push of an empty folder asks first; Return answers 否 and nothing starts.
 mkdir "$work/空"
 probe click MIRVO客户端 删除多余文件
