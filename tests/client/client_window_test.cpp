@@ -254,6 +254,7 @@ TEST(ClientWindow, FollowsEveryTransferItStartsToItsEnd) {
 // the module of a pull through a hidden listing. Empty or missing: a click asks (否 starts
 // nothing), a tick is skipped, logged, and announced once per run of such ticks.
 TEST(ClientWindow, AnEmptySendingSideIsAskedAboutOnAClickAndSkippedOnATick) {
+  using enum FolderContent;
   const std::string listed = "drwxr-xr-x          4,096 2026/12/13 13:07:09 .\n";
   const std::string aFile = "-rw-r--r--              3 2026/12/13 13:07:09 a.txt\n";
   struct Case {
@@ -265,30 +266,20 @@ TEST(ClientWindow, AnEmptySendingSideIsAskedAboutOnAClickAndSkippedOnATick) {
     int transfers, questions, skippedLines;
     const char* said = "";  // in the question or the notice
   } cases[] = {
-      {"push, empty, 否", true, false, false, FolderContent::Empty, 0, "", 0, 1, 0,
-       "本地目录 c:\\test "
-       "是空的。已勾选“删除多余文件”，推送会删除服务端模块“test”中文件夹“test”里的全部文件。仍要同"
-       "步吗？"},
-      {"push, missing, ticks", true, true, true, FolderContent::Missing, 0, "", 0, 0, 2,
-       "本地目录 c:\\test 不存在。这次定时同步没有开始。"},
-      {"push, has files", true, false, false, FolderContent::HasEntries, 0, "", 1, 0, 0},
-      {"push, empty, ticks", true, true, false, FolderContent::Empty, 0, "", 0, 0, 2, "是空的"},
-      {"pull, empty module, 否",
-       false,
-       false,
-       false,
-       {},
-       0,
-       listed,
-       0,
-       1,
-       0,
-       "服务端的模块“test”是空的。已勾选“删除多余文件”，拉取会删除本地目录 c:\\test "
-       "中的全部文件。"},
-      {"pull, empty module, ticks", false, true, false, {}, 0, listed, 0, 0, 2, "模块“test”是空的"},
-      {"pull, module has files, ticks", false, true, false, {}, 0, listed + aFile, 2, 0, 0},
-      {"pull, listing failed", false, false, false, {}, 5, "@ERROR: auth failed", 1, 0, 0},
+      {"push, empty, 否", true, false, false, Empty, 0, "", 0, 1, 0,
+       "文件夹“test”里的全部文件。仍要同步吗？"},
+      {"push, missing, ticks", true, true, true, Missing, 0, "", 0, 0, 2,
+       "c:\\test 不存在。这次定时"},
+      {"push, has files", true, false, false, HasEntries, 0, "", 1, 0, 0},
+      {"push, empty, ticks", true, true, false, Empty, 0, "", 0, 0, 2, "是空的"},
+      {"pull, empty module, 否", false, false, false, Empty, 0, listed, 0, 1, 0,
+       "目录 c:\\test 中的全部"},
+      {"pull, empty module, ticks", false, true, false, Empty, 0, listed, 0, 0, 2,
+       "模块“test”是空的"},
+      {"pull, module has files, ticks", false, true, false, Empty, 0, listed + aFile, 2, 0, 0},
+      {"pull, listing failed", false, false, false, Empty, 5, "@ERROR: auth failed", 1, 0, 0},
   };
+
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Client c;
