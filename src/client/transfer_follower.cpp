@@ -49,6 +49,12 @@ void TransferFollower::OnEnded(std::uint64_t id) {
   // The transfer leaves the list before anything is told, so that it is told once.
   const Followed ended = std::move(*it);
   running_.erase(it);
+  // Said once, in the log, where the user finds it.
+  const std::string caveat = ended.watch->Caveat();
+  if (!caveat.empty() && !caveatLogged_) {
+    caveatLogged_ = true;
+    Announce({}, log_.Append(CaveatLogLine(platform_.LocalTimestamp(), ended.settings, caveat)));
+  }
   Report(ended.settings, ended.watch->ExitStatus());
 }
 

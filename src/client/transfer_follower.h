@@ -63,6 +63,7 @@ class TransferFollower {
   std::uint64_t nextId_ = 0;
   std::map<std::string, std::string> announced_;  // route → the failure text announced last
   bool logProblemTold_ = false;
+  bool caveatLogged_ = false;
 };
 
 }  // namespace mirvo

@@ -37,6 +37,11 @@ std::string TransferLogLine(std::string_view timestamp, const TransferSettings& 
                  meaning.empty() ? RsyncExitMeaning(status) : std::string(meaning));
 }
 
+std::string CaveatLogLine(std::string_view timestamp, const TransferSettings& settings,
+                          std::string_view caveat) {
+  return LogLine(timestamp, settings, "注意", caveat);
+}
+
 std::string SkippedTickLogLine(std::string_view timestamp, const TransferSettings& settings,
                                std::string_view why) {
   return LogLine(timestamp, settings, "跳过", why);

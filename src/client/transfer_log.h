@@ -25,6 +25,10 @@ std::string TransferLogLine(std::string_view timestamp, const TransferSettings& 
 std::string SkippedTickLogLine(std::string_view timestamp, const TransferSettings& settings,
                                std::string_view why);
 
+// A line that says what the user should know of how transfers start: "注意", then the words.
+std::string CaveatLogLine(std::string_view timestamp, const TransferSettings& settings,
+                          std::string_view caveat);
+
 // mirvo-transfers.log in the program folder: appended to, never rewritten. When a line would take
 // it past kTransferLogBound, it first becomes mirvo-transfers.log.1 (replacing an older one).
 class TransferLog {

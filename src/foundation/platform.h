@@ -57,6 +57,9 @@ class CommandWatch {
   virtual Status Stop() = 0;
   // True once the command and every process that Stop() would end are gone.
   virtual bool Gone() const = 0;
+  // What the user should know of how the command was started, in words; empty as a rule. On
+  // Windows: the system refused the job that ties the command to this program.
+  virtual std::string Caveat() const { return {}; }
 };
 
 // Everything the program asks of the operating system. Paths use "\" as on Windows; the POSIX

@@ -170,6 +170,21 @@ TEST(TransferFollower, EachTransferIsLoggedAtItsOwnEnd) {
   }
 }
 
+// A job the system refused is said once in the log, before the first end it came with.
+TEST(TransferFollower, ACaveatOfHowTransfersStartIsLoggedOnce) {
+  Client client;
+  for (int i = 0; i < 2; ++i) {
+    std::shared_ptr<FakeWatch> watch = client.Start(kPull);
+    watch->caveat = "系统拒绝为 rsync 建立作业对象";
+    watch->End(0);
+  }
+  const Lines lines = client.LogLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0] + "\r\n",
+            CaveatLogLine(client.platform.timestamp, kPull, "系统拒绝为 rsync 建立作业对象"));
+  EXPECT_NE(lines[0].find("\t注意\t系统拒绝"), std::string::npos);
+}
+
 TEST(TransferFollower, AbandonedTransfersAreNeitherLoggedNorAnnounced) {
   Client client;
   std::shared_ptr<FakeWatch> watch = client.Start(kPull);

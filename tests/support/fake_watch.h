@@ -13,6 +13,7 @@ class FakeWatch : public CommandWatch {
   bool Ended() const override { return ended; }
   int ExitStatus() const override { return exitStatus; }
   std::string ErrorOutput() const override { return errorOutput; }
+  std::string Caveat() const override { return caveat; }
   void StopCapturing() override { capturing = false; }
   void OnEnded(std::function<void()> tell) override { onEnded = std::move(tell); }
   Status Stop() override {
@@ -34,6 +35,7 @@ class FakeWatch : public CommandWatch {
   bool ended = false;
   int exitStatus = 0;
   std::string errorOutput;
+  std::string caveat;
   bool capturing = true;          // false once the caller said it needs no more error output
   std::function<void()> onEnded;  // what the caller asked to be told at the end, until told
   int stops = 0;                  // how often Stop() was asked for

@@ -206,6 +206,7 @@ class Win32Watch : public CommandWatch {
     return job_->refusal.empty() ? text : job_->refusal + "\r\n" + text;
   }
   void StopCapturing() override { followed_->errors.Stop(); }
+  std::string Caveat() const override { return job_->refusal; }
   void OnEnded(std::function<void()> ended) override { notice_.Set(std::move(ended)); }
   Status Stop() override {
     // Without a job only the interpreter can be reached.
