@@ -128,10 +128,16 @@ std::optional<Terminal> FindTerminal() {
 // the transfer; another terminal keeps its own settings, which show UTF-8 as a rule.
 std::vector<std::string> TerminalOptions(const Terminal& terminal, std::string_view title) {
   if (!terminal.xterm) return {};
-  // Latin letters in the usual monospace face, Chinese ones twice as wide from a CJK face; at 9
-  // points the window is about as wide as with xterm's own font, so it covers no more than before.
-  std::vector<std::string> options = {
-      "-u8", "-fa", "monospace", "-fd", "Noto Sans Mono CJK SC,WenQuanYi Zen Hei Mono", "-fs", "9"};
+  // Latin letters in a Latin monospace face, Chinese ones twice as wide from a CJK face. The Latin
+  // face is named: under a Chinese locale "monospace" is the CJK face, whose wide cells make the
+  // window cover most of the screen. At 9 points it is about as wide as with xterm's own font.
+  std::vector<std::string> options = {"-u8",
+                                      "-fa",
+                                      "DejaVu Sans Mono,Liberation Mono",
+                                      "-fd",
+                                      "Noto Sans Mono CJK SC,WenQuanYi Zen Hei Mono",
+                                      "-fs",
+                                      "9"};
   if (!title.empty()) options.insert(options.end(), {"-T", std::string(title)});
   return options;
 }
