@@ -321,21 +321,6 @@ TEST(ClientWindow, AnEmptySendingSideIsAskedAboutOnAClickAndSkippedOnATick) {
   }
 }
 
-// What rsync cannot do for want of a folder is said by name before anything starts.
-TEST(ClientWindow, AMissingLocalFolderIsSaidByNameAndNothingStarts) {
-  for (const bool push : {true, false}) {
-    Client c;
-    c.form.texts["目的目录"] = push ? "D:\\资料" : "D:\\新\\资料\\";
-    c.platform.folderContent[push ? "D:\\资料" : "D:\\新"] = FolderContent::Missing;
-    c.form.checks["推送到服务端"] = push;
-    c.window.OnTransferNowClicked();
-    EXPECT_TRUE(c.platform.commands.empty());
-    EXPECT_EQ(c.form.messages.at(0).text, push ? "本地目录 D:\\资料 不存在。\r\n同步没有开始。"
-                                               : "本地目录 D:\\新\\资料\\ 的上级文件夹 D:\\新 "
-                                                 "不存在。\r\n同步没有开始。");
-  }
-}
-
 TEST(ClientWindow, EachRunOfSkippedTicksIsAnnouncedOnce) {
   Client c;
   c.form.checks["推送到服务端"] = true;

@@ -61,6 +61,16 @@ start_daemon() {
   probe set MIRVO服务端 端口号 "$1"
   probe click MIRVO服务端 启动服务
 }
+# Clicks the button $2 of the window $1, which opens the box 注意： (its text holding $3), and
+# answers it with the keys $4.
+answer_box() {
+  probe click "$1" "$2" &
+  local clicking=$! box
+  box=$(wait_window '^注意：$' 10) || fail "no box after $2"
+  probe texts 注意： | grep -q -- "$3" || fail "the box after $2: $(probe texts 注意：)"
+  xdotool windowactivate --sync "$box" key $4
+  wait $clicking
+}
 push() {  # the folder $1 with the password $2; prints the status its log line gives
   local before=$(cat "$log" 2>/dev/null | wc -l)
   probe set MIRVO客户端 目的目录 "$(winpath "$1")"
@@ -74,12 +84,10 @@ port=$(free_port)
 open_window 'MIRVO 工具{新}' 启动服务端 MIRVO服务端
 # Writable without a password, 启动服务 asks first: Return answers 否, and 是 starts the daemon.
 probe click MIRVO服务端 只读模式
+probe set MIRVO服务端 共享路径 "$(winpath "$work")"
+probe set MIRVO服务端 端口号 $port
 for keys in Return 'shift+Tab space'; do
-  start_daemon $port &
-  asking=$!
-  question=$(wait_window '^注意：$' 10) || fail "no question before a writable share without a password"
-  xdotool windowactivate --sync "$question" key $keys
-  wait $asking
+  answer_box MIRVO服务端 启动服务 '都没有勾选' "$keys"
   [ "$keys" = Return ] && sleep 2 && listening $port && fail "否 started the daemon"
 done
 wait_for "listening $port" 20 || fail "the Cygwin daemon does not listen on $port"
@@ -126,24 +134,14 @@ status=$(push "$work/本地 目录" 密码Ω8)
 # A push from a folder that is not there is said by name, and nothing starts.
 lines=$(wc -l <"$log")
 probe set MIRVO客户端 目的目录 "$(winpath "$work/没有这个")"
-probe click MIRVO客户端 开始同步 &
-asking=$!
-told=$(wait_window '^注意：$' 10) || fail "no message for a push from a missing folder"
-probe texts 注意： | grep -q '没有这个 不存在' || fail "the message: $(probe texts 注意：)"
-xdotool windowactivate --sync "$told" key Return
-wait $asking
+answer_box MIRVO客户端 开始同步 '没有这个 不存在' Return
 [ "$(wc -l <"$log")" = "$lines" ] || fail "a push from a missing folder was started"
 # With 删除多余文件 a push of an empty folder asks first; Return answers 否 and nothing starts.
 mkdir "$work/空"
 probe click MIRVO客户端 删除多余文件
 probe set MIRVO客户端 目的目录 "$(winpath "$work/空")\\"
 lines=$(wc -l <"$log")
-probe click MIRVO客户端 开始同步 &
-asking=$!
-question=$(wait_window '^注意：$' 10) || fail "no question before a push of an empty folder"
-probe texts 注意： | grep -q '是空的。已勾选“删除多余文件”' || fail "the question: $(probe texts 注意：)"
-xdotool windowactivate --sync "$question" key Return
-wait $asking
+answer_box MIRVO客户端 开始同步 '是空的。已勾选“删除多余文件”' Return
 sleep 3
 [ "$(wc -l <"$log")" = "$lines" ] && [ -f "$work/received/本地 目录/说明 1.txt" ] ||
   fail "否 did not leave the module whole"

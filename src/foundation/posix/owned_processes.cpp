@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/posix/owner_identity.h"
+#include "foundation/posix/system_queries.h"
 
 namespace mirvo {
 namespace {
@@ -21,19 +22,7 @@ constexpr int kMaxScans = 20;
 // The environment a process was started with; empty when it cannot be read (another user's, a
 // zombie's, a process gone meanwhile).
 std::string EnvironmentOf(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/environ";
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  char buffer[8192];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return text;
+  return ReadSmallFile("/proc/" + std::to_string(pid) + "/environ");
 }
 
 // True when the environment holds the entry NAME=VALUE, whole.

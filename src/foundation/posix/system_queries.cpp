@@ -40,21 +40,6 @@ std::uint64_t CapabilityMask(std::string_view status, std::string_view name) {
   return 0;
 }
 
-std::string ReadSmallFile(const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return text;
-}
-
 }  // namespace
 
 int FirstBindablePortFrom(bool root, std::string_view status, std::string_view unprivilegedStart) {
@@ -107,6 +92,21 @@ bool PosixLoopbackSocket::WaitConnected(int timeoutMs) {
 void PosixLoopbackSocket::Close() {
   close(fd_);
   fd_ = -1;
+}
+
+std::string ReadSmallFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
 }
 
 }  // namespace mirvo

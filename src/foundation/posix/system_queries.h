@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "foundation/loopback_probe.h"
@@ -15,6 +16,9 @@ int FirstBindablePortFrom(bool root, std::string_view status, std::string_view u
 
 // The same for this process, read from /proc.
 int FirstBindablePort();
+
+// A small file whole, /proc's included; empty when it cannot be read.
+std::string ReadSmallFile(const std::string& path);
 
 // The loopback probe's socket calls on POSIX sockets.
 class PosixLoopbackSocket final : public LoopbackSocket {
